@@ -1,0 +1,59 @@
+// What a backend supplies to the platform layer, and how one is installed.
+// Only main.cpp and test fixtures construct backends; everything else reaches
+// the installed services through the free functions of the other headers.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "platform/input.h"
+#include "platform/types.h"
+
+namespace platform {
+
+class FontEngine;
+class WaveOutSystem;
+class Sequencer;
+class TopLevelWindow;
+
+struct ScreenSize {
+  int width = 1024, height = 768;
+};
+
+class Backend {
+ public:
+  virtual ~Backend() = default;
+
+  // Clock: see clock.h.
+  virtual std::uint32_t NowMs() = 0;
+  virtual void SleepMs(std::uint32_t ms) = 0;
+
+  // Called by an idle loop: wait until input arrives, a message is posted or
+  // `deadline` (an absolute NowMs value) passes. Returns false when nothing can
+  // ever arrive again (a finished headless run), which ends the loop.
+  virtual bool WaitForEvents(std::optional<std::uint32_t> deadline) = 0;
+  // Any thread: end a WaitForEvents early because a message was posted.
+  virtual void Wake() = 0;
+  // Moves the input that has arrived into `out`, oldest first.
+  virtual void TakeInput(std::vector<InputEvent>& out) = 0;
+
+  // Top-level windows: shown, closed, and their framebuffers presented.
+  virtual void WindowShown(TopLevelWindow& window) = 0;
+  virtual void WindowClosed(TopLevelWindow& window) = 0;
+  virtual void Present(TopLevelWindow& window) = 0;
+  virtual ScreenSize Screen() = 0;
+
+  virtual FontEngine& Fonts() = 0;
+  virtual WaveOutSystem& WaveOut() = 0;
+  virtual Sequencer& Music() = 0;
+};
+
+// Installs `backend` as the process's platform (with a fresh event loop, window
+// table and class table). One at a time; Uninstall tears it down.
+void Install(std::unique_ptr<Backend> backend);
+void Uninstall();
+bool Installed();
+Backend& CurrentBackend();
+
+}  // namespace platform
