@@ -1,1 +1,4 @@
-
+#include "media.h"
+namespace mediagen {
+std::vector<MediaFile> GenerateMusic() { return {}; }
+}

@@ -125,16 +125,18 @@ const Sprite& HeroCrushed() {
 
 const Sprite& HeroFlying() {
   static const Sprite s{{
-      "RR.....................KKKKK........",
-      ".RRRR................KKHHHHHK.......",
-      "..RRRRRRR.KKKKKKKKKKKHHHHhSSSK......",
-      "....RRRRRRRRRRLLLLLSSKHHhSSKVVK.....",
-      "......KKKKSSLLLLLSSDDKHhSSSSSSK.....",
-      "..KKKKDDSSSSSSSSSDDDKKKKKKKKKKKKKKK.",
-      ".KSSSSSSDDDDDDDDDDDKSSSLLLLLLLLLLLSK",
-      "KSDDDSSSKKKKKKKKKKKKDDDDDDDDDDDDDDK.",
-      "KDDDDKKK...........KKKKKKKKKKKKKKK..",
-      "KKKKK...............................",
+      "......................KKKKK.........",
+      "RR..................KKHHHHHKK.......",
+      ".RRRR.............KKHHHHHHHHK.......",
+      "..RRRRRR........KKHHHhhSSSSSK.......",
+      "...RRRRRRRKKKKKKRRHhhSSSSKVVVK......",
+      ".....KRRRRRRRLLLLRRKhSSSSSKKKK......",
+      "KKK..KDSSLLLLLLLSSSDKKSSSSKKKKKKKKK.",
+      "KSSKKKDDSSSSSSSSSDDDKKKKKLLLLLLLLLLK",
+      "KDSSSSSSSSKDDDDDDDDDK..KSSSSSSSSSSSK",
+      "KKKKDDSSSSKKKKKKKKKKK...KKKKKKKKKKK.",
+      "...KKDDDDDK.........................",
+      "....KKKKKK..........................",
   }};
   return s;
 }
