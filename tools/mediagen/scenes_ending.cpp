@@ -1,5 +1,6 @@
 // After the blast: white emptiness, darkness returning, a seed of light
 // gathering and igniting, and the two watching a new star rise.
+#include <algorithm>
 #include <cmath>
 
 #include "backdrops.h"
@@ -26,34 +27,52 @@ void GatheringDust(Canvas& c, double gather, std::uint8_t colour) {
   }
 }
 
-// The pair adrift, in silhouette, slowly sinking to the lower left.
-void Drifters(Canvas& c, double t, std::uint8_t colour) {
+// The pair adrift, in silhouette, slowly sinking to the lower left; the
+// light of the seed catches their right edges.
+void Drifters(Canvas& c, double t, std::uint8_t colour, std::uint8_t rim = kGrey) {
   const int x = 26 - static_cast<int>(t * 10), y = 60 + static_cast<int>(t * 6);
-  DrawSilhouette(c, HeroStanding(), x, y, colour);
-  DrawSilhouette(c, RodiStanding(), x + 17, y + 13, colour);
+  Canvas shape(kPaletteSize - 1);
+  DrawSilhouette(shape, HeroStanding(), x, y, colour);
+  DrawSilhouette(shape, RodiStanding(), x + 17, y + 13, colour);
+  for (int py = 0; py < Canvas::kHeight; ++py)
+    for (int px = 0; px < Canvas::kWidth; ++px) {
+      if (shape.Get(px, py) == kPaletteSize - 1) continue;
+      const bool edge = shape.Get(px + 1, py) == kPaletteSize - 1 || px + 1 >= Canvas::kWidth;
+      c.Set(px, py, edge ? rim : colour);
+    }
 }
 
 Canvas WhiteSilence() {  // end1
   Canvas c;
   SpaceBackdrop(c, 511, {kWhite, kWhite, kIce, kSkyBlue}, 0);
   XorShift rng(512);
-  for (int i = 0; i < 50; ++i) c.Set(rng.Below(150), rng.Below(100), kSteelLight);
-  Drifters(c, 0, kSteelLight);
+  for (int i = 0; i < 50; ++i) c.Set(rng.Below(150), rng.Below(100), i % 5 ? kSteelLight : kSkyBlue);
+  Drifters(c, 0, kSteelLight, kSilver);
   return c;
 }
 
 Canvas DarknessReturns(int step) {  // end2..end5, step 0..3
-  const std::vector<std::uint8_t> skies[] = {
-      {kWhite, kIce, kSkyBlue}, {kIce, kSkyBlue, kBlue}, {kSkyBlue, kBlue, kDeepBlue},
-      {kDeepBlue, kNight, kBlack}};
   const std::uint8_t dust[] = {kSkyBlue, kIce, kIce, kSkyBlue};
   const std::uint8_t figures[] = {kSteelLight, kSteel, kSteelDark, kNight};
+  const std::uint8_t rims[] = {kSilver, kSteelLight, kSteel, kSkyBlue};
   Canvas c;
   const double t = step / 3.0;
-  c.VerticalGradient(0, Canvas::kHeight, skies[step]);
+  // The light shrinks towards the seed as darkness closes in from the edges.
+  const std::uint8_t ramp[] = {kBlack, kNight, kDeepBlue, kBlue, kSkyBlue, kIce, kWhite};
+  // Near white each step of the palette is a large step in brightness, so
+  // the light recedes slowly at first.
+  const double reaches[] = {1.3, 1.16, 0.94, 0.62};
+  const double reach = reaches[step];
+  for (int y = 0; y < Canvas::kHeight; ++y)
+    for (int x = 0; x < Canvas::kWidth; ++x) {
+      const double dx = (x - kSeedX) / 100.0, dy = (y - kSeedY) / 65.0;
+      const double light = std::clamp((reach - std::sqrt(dx * dx + dy * dy)) / 1.2, 0.0, 1.0) * 6;
+      const int i = std::min(static_cast<int>(light), 5);
+      c.Set(x, y, Canvas::DitherOn(x, y, static_cast<int>((light - i) * 16)) ? ramp[i + 1] : ramp[i]);
+    }
   GatheringDust(c, t, dust[step]);
   if (step >= 2) c.Glow(kSeedX, kSeedY, 3 + step * 2, 3 + step * 2, {kBlue, kSkyBlue, kIce, kWhite});
-  Drifters(c, t, figures[step]);
+  Drifters(c, t, figures[step], rims[step]);
   return c;
 }
 
@@ -71,7 +90,7 @@ Canvas Ignition(int stage) {  // end6, end6a, end7: stage 0..2
   }
   c.Glow(kSeedX, kSeedY, r * 1.6, r * 1.4, {kDeepBlue, kBlue, kSkyBlue, kIce, kWhite});
   Sparkle(c, static_cast<int>(kSeedX), static_cast<int>(kSeedY), static_cast<int>(r * 1.5), kWhite, kIce);
-  Drifters(c, 1.0, stage == 2 ? kSteelDark : kNight);
+  Drifters(c, 1.0, stage == 2 ? kSteelDark : kNight, kSkyBlue);
   return c;
 }
 
