@@ -148,6 +148,9 @@ bool EventLoop::Step(bool mayWait) {
 
 void EventLoop::Run() {
   while (!quit_ && !stalled_) Step(true);
+  // The request to quit is used up: a later Run (a test's next act) starts afresh.
+  quit_ = false;
+  stalled_ = false;
 }
 
 void EventLoop::RunUntil(const std::function<bool()>& done) {

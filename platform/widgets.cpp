@@ -255,6 +255,7 @@ void PushButton::SetEnabled(bool enabled) {
 
 void PushButton::Click() {
   if (!Enabled()) return;
+  trace::Event("button").Str("control", Name());
   if (onClick) onClick();
 }
 

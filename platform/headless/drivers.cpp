@@ -96,12 +96,13 @@ void ScriptDriver::RunDue(HeadlessBackend& backend, std::uint64_t upTo, bool idl
         break;
       }
       case Command::Op::kOk: {
-        TopLevelWindow* box = backend.OpenBox();
-        if (!box) {
-          if (!idle) return;  // no box can open while the program sleeps: wait for one
-          return;             // idle with no box: a box may open once queued input is handled
+        if (TopLevelWindow* box = backend.OpenBox()) {
+          backend.ClickControl(*box, "OK");
+          break;
         }
-        backend.ClickControl(*box, "OK");
+        // No box yet. While the program sleeps, or while input just made is still to
+        // be handled, one may come: wait for it. Otherwise none can come: skip.
+        if (!idle || backend.HasPendingInput()) return;
         break;
       }
       case Command::Op::kWait:
@@ -119,9 +120,10 @@ std::optional<std::uint64_t> ScriptDriver::Idle(HeadlessBackend& backend, std::u
   if (at_ < now) at_ = now;
   RunDue(backend, now, true);
   if (next_ < commands_.size()) {
-    if (commands_[next_].op == Command::Op::kOk && at_ <= now) return std::nullopt;  // until a box opens
+    if (commands_[next_].op == Command::Op::kOk && at_ <= now) return std::nullopt;  // until the input is handled
     return at_;
   }
+  if (at_ > now) return at_;  // the last wait is still running
   if (!closed_) {  // the script is over: the player closes the window
     closed_ = true;
     RequestClose(backend);

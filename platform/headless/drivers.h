@@ -24,8 +24,9 @@ struct ScriptError : std::runtime_error {
 //   wait MS        let MS virtual milliseconds pass
 //   close          close the main window
 // Commands take effect at the player's moment: input made while the program
-// sleeps waits, as it would for a player. `ok` waits until a box is open. When the
-// script ends the main window is closed.
+// sleeps waits, as it would for a player. `ok` waits for the box that the input
+// before it opens (and is skipped when none can open). When the script ends the
+// main window is closed.
 class ScriptDriver final : public HeadlessDriver {
  public:
   // `pressTarget` is the control that `press` clicks.

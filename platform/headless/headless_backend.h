@@ -67,6 +67,7 @@ class HeadlessBackend final : public Backend {
 
   // Input as the player would make it, delivered at the current virtual time.
   void QueueInput(const InputEvent& event);
+  bool HasPendingInput() const { return !input_.empty(); }
   // The player; not owned. Without one, an idle loop with nothing due ends the run.
   void SetDriver(HeadlessDriver* driver) { driver_ = driver; }
   VirtualWaveOut& Wave() { return *wave_; }
