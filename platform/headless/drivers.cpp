@@ -103,7 +103,8 @@ void ScriptDriver::RunDue(HeadlessBackend& backend, std::uint64_t upTo, bool idl
         // No box yet. While the program sleeps, or while input just made is still to
         // be handled, one may come: wait for it. Otherwise none can come: skip.
         if (!idle || backend.HasPendingInput()) return;
-        break;
+        ++next_;
+        continue;
       }
       case Command::Op::kWait:
         at_ += c.count;
@@ -113,6 +114,9 @@ void ScriptDriver::RunDue(HeadlessBackend& backend, std::uint64_t upTo, bool idl
         break;
     }
     ++next_;
+    // A waiting program handles this input before the player goes on, as a player
+    // watching the screen would; during a pause the input piles up instead.
+    if (idle && c.op != Command::Op::kWait) return;
   }
 }
 

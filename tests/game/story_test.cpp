@@ -224,6 +224,7 @@ TEST_F(Story, TextTakesTheStyleOfThePictureItIsDrawnOn) {
 }
 
 TEST_F(Story, TheWhiteBurstRunsAllItsStepsThenWhitensThePicture) {
+  Form().Timer1.SetEnabled(false);  // as the opening left it: no title wipe drawing over the blast
   Form().start_b.SetCaption("そして・・・");
   Play("press\nok");
   const auto ellipses = Traced({"\"ev\":\"ellipse\""});
