@@ -6,6 +6,7 @@
 #include <deque>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/backend.h"
@@ -16,6 +17,21 @@ namespace platform {
 
 class HeadlessFonts;
 class HeadlessSequencer;
+class HeadlessBackend;
+
+// The player of a headless run: makes input when the program is idle, and during
+// a Sleep makes the input that a player would make meanwhile (it waits in the queue).
+class HeadlessDriver {
+ public:
+  virtual ~HeadlessDriver() = default;
+  // Nothing is queued or due at `now`: queue input, and say when to be asked again
+  // (nothing: only when something else happens).
+  virtual std::optional<std::uint64_t> Idle(HeadlessBackend& backend, std::uint64_t now) = 0;
+  // The program sleeps from `from` to `to`.
+  virtual void DuringSleep(HeadlessBackend& backend, std::uint64_t from, std::uint64_t to) {
+    (void)backend, (void)from, (void)to;
+  }
+};
 
 struct HeadlessOptions {
   VirtualWaveOut::Config wave;
@@ -51,9 +67,16 @@ class HeadlessBackend final : public Backend {
 
   // Input as the player would make it, delivered at the current virtual time.
   void QueueInput(const InputEvent& event);
-  // When nothing is queued and nothing is due, a wait ends the run (returns false)
-  // unless this is set; tests that drive the loop step by step keep it false.
+  // The player; not owned. Without one, an idle loop with nothing due ends the run.
+  void SetDriver(HeadlessDriver* driver) { driver_ = driver; }
   VirtualWaveOut& Wave() { return *wave_; }
+
+  // Helpers for drivers: the first shown form, the open box, and input made by
+  // clicking a control or the box's OK button, or pressing a key on the active window.
+  TopLevelWindow* MainWindow() const;
+  TopLevelWindow* OpenBox() const;
+  bool ClickControl(TopLevelWindow& window, const std::string& controlName);
+  void PressKey(Key key);
 
   // Windows the program has shown and not closed, oldest first.
   const std::vector<TopLevelWindow*>& Windows() const { return windows_; }
@@ -74,6 +97,7 @@ class HeadlessBackend final : public Backend {
   std::unique_ptr<VirtualWaveOut> wave_;
   std::unique_ptr<HeadlessFonts> fonts_;
   std::unique_ptr<HeadlessSequencer> music_;
+  HeadlessDriver* driver_ = nullptr;
 };
 
 }  // namespace platform

@@ -10,6 +10,7 @@
 #include "mixer/wave_loader.h"
 #include "mixer/wavemix_internal.h"
 #include "platform/backend.h"
+#include "platform/event_loop.h"
 #include "platform/profile.h"
 
 namespace wavemix::test {
@@ -60,6 +61,11 @@ Bytes Samples16(std::initializer_list<std::int16_t> samples) {
   Bytes b;
   for (std::int16_t s : samples) Put16(b, static_cast<std::uint16_t>(s));
   return b;
+}
+
+void DispatchPostedMessages() {
+  while (platform::Loop().Step(false)) {
+  }
 }
 
 TempDir::TempDir() {

@@ -1,0 +1,21 @@
+// The "Ab." button: who made this.
+#include "game/unit1.h"
+#include "platform/message_box.h"
+
+namespace {
+
+constexpr const char* kCredits =
+    "制作：オルヴァン４ C++/SDL移植チーム\r"
+    "制作日：2026年12月12日\r"
+    "制作グループ：orvan4 project\r"
+    "E-mail：orvan4@example.invalid\r"
+    "ホームページ：https://orvan4.example.invalid/\r"
+    "続編の希望や感想など、お気軽にお寄せください！";
+
+}  // namespace
+
+void TForm1::BitBtn3Click() {
+  PlayClick();
+  platform::ShowMessageBox(kCredits);
+  PlayClick();
+}

@@ -1,0 +1,103 @@
+#include "game/unit1.h"
+
+#include "platform/clock.h"
+#include "platform/event_loop.h"
+#include "platform/exe_path.h"
+#include "platform/trace.h"
+
+TForm1* Form1 = nullptr;
+
+namespace {
+
+constexpr int kClientWidth = 301;
+constexpr int kClientHeight = 264;
+constexpr const char* kCaption = "オルヴァン４ ver1.0  C++/SDL移植版";
+
+}  // namespace
+
+TForm1::TForm1()
+    : TopLevelWindow("Form1", Kind::kForm, kCaption, kClientWidth, kClientHeight),
+      cg(*this, "cg", {0, 0, 300, 200}, true),
+      cg2(*this, "cg2", {0, 204, 33, 233}, false),
+      BitBtn3(*this, "BitBtn3", {272, 204, 301, 261}, "Ab.", {"ＭＳ Ｐゴシック", 13, true}),
+      start_b(*this, "start_b", {0, 204, 269, 261}, "ＳＴＡＲＴボタン", {"ＭＳ Ｐゴシック", 19, true}),
+      Timer1("Timer1", 30, true, [this] { Timer1Timer(); }),
+      Timer4("Timer4", 1, false, [this] { Timer4Timer(); }) {
+  SetPosition(195, 107);
+  BitBtn3.SetTabOrder(0);
+  start_b.SetTabOrder(1);
+  BitBtn3.onClick = [this] { BitBtn3Click(); };
+  start_b.onClick = [this] { start_bClick(); };
+  onCloseRequest = [] { platform::Loop().Quit(); };
+  Form1 = this;
+  FormCreate();
+  FocusFirst();  // the lowest tab order, "Ab.", holds the focus when the window opens
+}
+
+TForm1::~TForm1() {
+  FormDestroy();
+  if (Form1 == this) Form1 = nullptr;
+}
+
+std::string TForm1::AssetPath(const std::string& folder, const std::string& name) {
+  // The folder already ends in a separator; the doubled one is harmless.
+  return platform::ExecutableDir() + "/" + folder + "/" + name;
+}
+
+void TForm1::FormCreate() {
+  try {
+    clickWave = WaveMix1.OpenWave(AssetPath("dat", "1.wav"));
+    cueWave = WaveMix1.OpenWave(AssetPath("dat", "1.wav"));
+  } catch (const std::exception&) {
+    // A missing click sound is not worth a message: the clicks are silent.
+  }
+  random_.seed(randomSeedForTests ? *randomSeedForTests : platform::TimeMs() ^ std::random_device{}());
+  wipeFrame = 0;
+  pushCount = 0;
+  fightCount = 0;
+  titleVariant = std::uniform_int_distribution<int>(0, 2)(random_);
+}
+
+void TForm1::FormDestroy() {
+  try {
+    WaveMix1.FreeWave(cueWave);
+    WaveMix1.FreeWave(clickWave);
+  } catch (const std::exception&) {
+  }
+}
+
+void TForm1::PlayClick() {
+  platform::trace::Event("click");
+  try {
+    WaveMix1.PlayWave(0, clickWave, 0, 0, 0);
+  } catch (const std::exception&) {
+  }
+}
+
+void TForm1::PlayCue(const std::string& name) {
+  platform::trace::Event("cue").Str("file", name);
+  const WaveHandle wave = WaveMix1.OpenWave(AssetPath("dat", name));
+  cueWave = wave;
+  try {
+    WaveMix1.PlayWave(2, wave, 0, 0, 0);
+  } catch (const std::exception&) {
+  }
+}
+
+void TForm1::PlayMusic(const std::string& name) {
+  platform::trace::Event("music").Str("name", name);
+  if (name == "not") {
+    try {
+      mid_p.Stop();
+    } catch (const std::exception&) {
+    }
+    return;
+  }
+  if (name.empty()) return;
+  try {
+    mid_p.FileName = AssetPath("dat", name);
+    mid_p.Open();
+    mid_p.Play();
+  } catch (const std::exception&) {
+  }
+}

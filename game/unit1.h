@@ -1,0 +1,67 @@
+// The game's one window: its controls, the shell operations the scenes use, the
+// game state, and the event handlers.
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <random>
+#include <string>
+
+#include "game/media_player.h"
+#include "game/wave_mix_standin.h"
+#include "platform/timer.h"
+#include "platform/widgets.h"
+
+class TForm1 final : public platform::TopLevelWindow {
+ public:
+  // Creates the controls in layout order, applies the mixer's stored properties,
+  // then runs FormCreate. Throws when the mixer cannot start.
+  TForm1();
+  // Runs FormDestroy, then the controls go: the player closes its device and the
+  // mixer closes its session.
+  ~TForm1() override;
+
+  // ---- Controls, in creation order ----
+  platform::ImageControl cg;   // the picture area, 300 x 200 showing a 150 x 100 picture doubled
+  platform::ImageControl cg2;  // an off-screen copy of the title picture, hidden under START
+  platform::PushButton BitBtn3;
+  platform::PushButton start_b;
+  TMediaPlayer mid_p;
+  TWaveMix WaveMix1;
+  platform::Timer Timer1;
+  platform::Timer Timer4;
+
+  // ---- Game state ----
+  int titleVariant = 0;          // 0: the special title picture; 1 and 2: the usual one
+  int wipeFrame = 0;             // frame of the title wipe; 0 until its pictures are loaded
+  std::int32_t yearsCounter = 0;
+  std::int32_t pushCount = 0;    // presses in the first fight; never reset
+  std::int32_t fightCount = 0;   // presses in the second fight; never reset
+
+  // ---- Wave slots ----
+  WaveHandle clickWave = nullptr;
+  WaveHandle cueWave = nullptr;
+
+  // ---- Shell operations ----
+  // The executable's folder, then "/<folder>/<name>"; rebuilt at every use.
+  static std::string AssetPath(const std::string& folder, const std::string& name);
+  void PlayClick();
+  void PlayCue(const std::string& name);    // a load failure leaves the caller
+  void PlayMusic(const std::string& name);  // "not" stops; never fails
+
+  // ---- Event handlers ----
+  void FormCreate();
+  void FormDestroy();
+  void start_bClick();
+  void BitBtn3Click();
+  void Timer1Timer();
+  void Timer4Timer();
+
+  // The seed of the random draw in FormCreate, for tests; the clock when unset.
+  static inline std::optional<std::uint32_t> randomSeedForTests;
+
+ private:
+  std::mt19937 random_;
+};
+
+// The one window of the program, while it exists.
+extern TForm1* Form1;

@@ -1,0 +1,24 @@
+// The years counter: after the count-up it keeps adding a year a tick on the
+// picture, as fast as the timer allows, until the next press.
+#include "game/unit1.h"
+
+void TForm1::Timer4Timer() {
+  yearsCounter = static_cast<std::int32_t>(static_cast<std::uint32_t>(yearsCounter) + 1u);
+  cg.TextOut(20, 85, std::to_string(yearsCounter) + "年後");
+  if (yearsCounter <= 999999999) return;
+
+  // A billion years: time itself runs out and the story starts over.
+  cg.Style().fillColor = platform::kBlack;
+  cg.FillRect({0, 0, 150, 100});
+  PaintNow();
+  try {
+    cg.LoadPicture(AssetPath("cg", "kako8.bmp"));
+  } catch (...) {
+    Timer4.SetEnabled(false);  // report once instead of on every tick
+    throw;
+  }
+  Timer4.SetEnabled(false);
+  PlayClick();
+  PlayMusic("not");
+  start_b.SetCaption("10面へいく");
+}

@@ -1,0 +1,25 @@
+#include "platform/exe_path.h"
+
+#include <filesystem>
+#include <system_error>
+
+namespace platform {
+
+std::string ExecutableDir() {
+  std::error_code ec;
+  const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec) return "./";
+  std::string dir = exe.parent_path().string();
+  if (dir.empty() || dir.back() != '/') dir += '/';
+  return dir;
+}
+
+std::string RelativeToExecutable(const std::string& path) {
+  static const std::string dir = ExecutableDir();
+  if (path.compare(0, dir.size(), dir) != 0) return path;
+  std::size_t at = dir.size();
+  while (at < path.size() && path[at] == '/') ++at;
+  return path.substr(at);
+}
+
+}  // namespace platform

@@ -1,0 +1,13 @@
+// Where the running executable lives.
+#pragma once
+#include <string>
+
+namespace platform {
+
+// The executable's folder, ending in '/'. Never the working directory.
+std::string ExecutableDir();
+// `path` without the executable's folder and the separators after it, for traces
+// ("cg/kako1.bmp"); other paths come back unchanged.
+std::string RelativeToExecutable(const std::string& path);
+
+}  // namespace platform

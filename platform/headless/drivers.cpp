@@ -1,0 +1,168 @@
+#include "platform/headless/drivers.h"
+
+#include <sstream>
+
+#include "platform/widgets.h"
+
+namespace platform {
+namespace {
+
+void RequestClose(HeadlessBackend& backend) {
+  if (TopLevelWindow* main = backend.MainWindow()) {
+    InputEvent e;
+    e.kind = InputEvent::Kind::kCloseRequest;
+    e.window = main->Handle();
+    backend.QueueInput(e);
+  }
+}
+
+}  // namespace
+
+ScriptDriver::ScriptDriver(std::istream& script, std::string pressTarget) : pressTarget_(std::move(pressTarget)) {
+  std::string raw;
+  int lineNo = 0;
+  while (std::getline(script, raw)) {
+    ++lineNo;
+    if (auto hash = raw.find('#'); hash != std::string::npos) raw.erase(hash);
+    std::istringstream words(raw);
+    std::string op, arg;
+    if (!(words >> op)) continue;
+    words >> arg;
+    auto bad = [&](const std::string& why) {
+      return ScriptError("script line " + std::to_string(lineNo) + ": " + why);
+    };
+    Command c{Command::Op::kPress, "", Key::kNone, false, 1, lineNo};
+    auto number = [&](const std::string& what) -> std::uint64_t {
+      try {
+        std::size_t used = 0;
+        const unsigned long long v = std::stoull(arg, &used);
+        if (used == arg.size()) return v;
+      } catch (const std::exception&) {
+      }
+      throw bad(what + " must be a whole number, not '" + arg + "'");
+    };
+    if (op == "press") {
+      c.count = arg.empty() ? 1 : number("the press count");
+    } else if (op == "click") {
+      if (arg.empty()) throw bad("click needs a control name");
+      c.op = Command::Op::kClick;
+      c.name = arg;
+    } else if (op == "key") {
+      c.op = Command::Op::kKey;
+      if (arg == "space") c.key = Key::kSpace;
+      else if (arg == "enter") c.key = Key::kEnter;
+      else if (arg == "tab") c.key = Key::kTab;
+      else if (arg == "shift+tab") { c.key = Key::kTab; c.shift = true; }
+      else if (arg == "escape") c.key = Key::kEscape;
+      else throw bad("unknown key '" + arg + "' (space, enter, tab, shift+tab, escape)");
+    } else if (op == "ok") {
+      c.op = Command::Op::kOk;
+    } else if (op == "wait") {
+      c.op = Command::Op::kWait;
+      c.count = number("the wait");
+    } else if (op == "close") {
+      c.op = Command::Op::kClose;
+    } else {
+      throw bad("unknown command '" + op + "'");
+    }
+    commands_.push_back(c);
+  }
+}
+
+void ScriptDriver::RunDue(HeadlessBackend& backend, std::uint64_t upTo, bool idle) {
+  while (next_ < commands_.size() && at_ <= upTo) {
+    const Command& c = commands_[next_];
+    TopLevelWindow* main = backend.MainWindow();
+    switch (c.op) {
+      case Command::Op::kPress:
+        for (std::uint64_t i = 0; i < c.count && main; ++i) backend.ClickControl(*main, pressTarget_);
+        break;
+      case Command::Op::kClick:
+        if (main && !backend.ClickControl(*main, c.name))
+          throw ScriptError("script line " + std::to_string(c.line) + ": no control named " + c.name);
+        break;
+      case Command::Op::kKey: {
+        TopLevelWindow* target = backend.OpenBox() ? backend.OpenBox() : main;
+        if (target) {
+          InputEvent e;
+          e.window = target->Handle();
+          e.key = c.key;
+          e.shift = c.shift;
+          e.kind = InputEvent::Kind::kKeyDown;
+          backend.QueueInput(e);
+          e.kind = InputEvent::Kind::kKeyUp;
+          backend.QueueInput(e);
+        }
+        break;
+      }
+      case Command::Op::kOk: {
+        TopLevelWindow* box = backend.OpenBox();
+        if (!box) {
+          if (!idle) return;  // no box can open while the program sleeps: wait for one
+          return;             // idle with no box: a box may open once queued input is handled
+        }
+        backend.ClickControl(*box, "OK");
+        break;
+      }
+      case Command::Op::kWait:
+        at_ += c.count;
+        break;
+      case Command::Op::kClose:
+        RequestClose(backend);
+        break;
+    }
+    ++next_;
+  }
+}
+
+std::optional<std::uint64_t> ScriptDriver::Idle(HeadlessBackend& backend, std::uint64_t now) {
+  if (at_ < now) at_ = now;
+  RunDue(backend, now, true);
+  if (next_ < commands_.size()) {
+    if (commands_[next_].op == Command::Op::kOk && at_ <= now) return std::nullopt;  // until a box opens
+    return at_;
+  }
+  if (!closed_) {  // the script is over: the player closes the window
+    closed_ = true;
+    RequestClose(backend);
+  }
+  return std::nullopt;
+}
+
+void ScriptDriver::DuringSleep(HeadlessBackend& backend, std::uint64_t from, std::uint64_t to) {
+  if (at_ < from) at_ = from;
+  RunDue(backend, to, false);
+}
+
+AutoDriver::AutoDriver(std::string pressTarget) : pressTarget_(std::move(pressTarget)) {}
+
+std::optional<std::uint64_t> AutoDriver::Idle(HeadlessBackend& backend, std::uint64_t now) {
+  if (closed_) return std::nullopt;
+  if (TopLevelWindow* box = backend.OpenBox()) {
+    if (box->Handle() != box_) {
+      box_ = box->Handle();
+      boxOpenedAt_ = now;
+    }
+    if (now < boxOpenedAt_ + 500) return boxOpenedAt_ + 500;
+    backend.ClickControl(*box, "OK");
+    return std::nullopt;
+  }
+  TopLevelWindow* main = backend.MainWindow();
+  if (!main) return std::nullopt;
+  if (pressOutstanding_) {  // the first idle moment after a press is when it returned
+    pressOutstanding_ = false;
+    lastReturn_ = now;
+  }
+  auto* button = dynamic_cast<PushButton*>(main->Find(pressTarget_));
+  if (!button || !button->Enabled()) {
+    closed_ = true;
+    RequestClose(backend);
+    return std::nullopt;
+  }
+  if (now < lastReturn_ + 200) return lastReturn_ + 200;
+  backend.ClickControl(*main, pressTarget_);
+  pressOutstanding_ = true;
+  return std::nullopt;
+}
+
+}  // namespace platform

@@ -1,0 +1,195 @@
+#include "platform/sdl/sdl_backend.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "platform/sdl/fluid_sequencer.h"
+#include "platform/sdl/freetype_fonts.h"
+#include "platform/sdl/sdl_wave_out.h"
+#include "platform/widgets.h"
+
+namespace platform {
+
+struct SdlBackend::NativeWindow {
+  SDL_Window* window = nullptr;
+  SDL_Surface* frame = nullptr;  // the framebuffer, wrapped without copying
+  TopLevelWindow* owner = nullptr;
+  ~NativeWindow() {
+    if (frame) SDL_FreeSurface(frame);
+    if (window) SDL_DestroyWindow(window);
+  }
+};
+
+SdlBackend::SdlBackend(SdlOptions options) : options_(std::move(options)) {
+  SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER | SDL_INIT_EVENTS) != 0)
+    throw std::runtime_error(std::string("cannot open the display: ") + SDL_GetError());
+  wakeEvent_ = SDL_RegisterEvents(1);
+
+  if (options_.scale > 0) {
+    scale_ = options_.scale;
+  } else {
+    // The largest whole scale at which the window, frame included, fills at most
+    // about four fifths of the usable screen.
+    SDL_Rect usable{0, 0, 1024, 768};
+    SDL_GetDisplayUsableBounds(0, &usable);
+    scale_ = 1;
+    while (301 * (scale_ + 1) <= usable.w * 4 / 5 && (264 * (scale_ + 1) + 40) <= usable.h * 4 / 5) ++scale_;
+  }
+  fonts_ = std::make_unique<FreeTypeFonts>();
+  wave_ = std::make_unique<SdlWaveOut>();
+  music_ = std::make_unique<FluidSequencer>(options_.soundFont);
+}
+
+SdlBackend::~SdlBackend() {
+  music_.reset();
+  wave_.reset();
+  natives_.clear();
+  fonts_.reset();
+  SDL_Quit();
+}
+
+std::uint32_t SdlBackend::NowMs() { return SDL_GetTicks(); }
+
+void SdlBackend::SleepMs(std::uint32_t ms) { SDL_Delay(ms); }
+
+bool SdlBackend::WaitForEvents(std::optional<std::uint32_t> deadline) {
+  SDL_Event e;
+  int got = 0;
+  if (deadline) {
+    const auto ahead = static_cast<std::int32_t>(*deadline - SDL_GetTicks());
+    got = ahead <= 0 ? SDL_PollEvent(&e) : SDL_WaitEventTimeout(&e, ahead);
+  } else {
+    got = SDL_WaitEvent(&e);
+  }
+  if (got) Translate(&e);
+  return true;
+}
+
+void SdlBackend::Wake() {
+  SDL_Event e{};
+  e.type = wakeEvent_;
+  SDL_PushEvent(&e);  // thread-safe; only ends a wait
+}
+
+void SdlBackend::TakeInput(std::vector<InputEvent>& out) {
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) Translate(&e);
+  out.insert(out.end(), input_.begin(), input_.end());
+  input_.clear();
+}
+
+SdlBackend::NativeWindow* SdlBackend::FindNative(std::uint32_t sdlWindowId) {
+  SDL_Window* w = SDL_GetWindowFromID(sdlWindowId);
+  for (auto& [owner, native] : natives_)
+    if (native->window == w) return native.get();
+  return nullptr;
+}
+
+void SdlBackend::Translate(const void* raw) {
+  const SDL_Event& e = *static_cast<const SDL_Event*>(raw);
+  InputEvent in;
+  switch (e.type) {
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+      if (e.button.button != SDL_BUTTON_LEFT) return;
+      NativeWindow* n = FindNative(e.button.windowID);
+      if (!n) return;
+      in.kind = e.type == SDL_MOUSEBUTTONDOWN ? InputEvent::Kind::kMouseDown : InputEvent::Kind::kMouseUp;
+      in.window = n->owner->Handle();
+      in.x = e.button.x / scale_;
+      in.y = e.button.y / scale_;
+      input_.push_back(in);
+      return;
+    }
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: {
+      if (e.key.repeat) return;
+      NativeWindow* n = FindNative(e.key.windowID);
+      if (!n) return;
+      switch (e.key.keysym.sym) {
+        case SDLK_SPACE: in.key = Key::kSpace; break;
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER: in.key = Key::kEnter; break;
+        case SDLK_TAB: in.key = Key::kTab; break;
+        case SDLK_ESCAPE: in.key = Key::kEscape; break;
+        default: return;
+      }
+      in.kind = e.type == SDL_KEYDOWN ? InputEvent::Kind::kKeyDown : InputEvent::Kind::kKeyUp;
+      in.shift = (e.key.keysym.mod & KMOD_SHIFT) != 0;
+      in.window = n->owner->Handle();
+      input_.push_back(in);
+      return;
+    }
+    case SDL_WINDOWEVENT: {
+      NativeWindow* n = FindNative(e.window.windowID);
+      if (!n) return;
+      if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
+        in.kind = InputEvent::Kind::kCloseRequest;
+        in.window = n->owner->Handle();
+        input_.push_back(in);
+      } else if (e.window.event == SDL_WINDOWEVENT_EXPOSED) {
+        Present(*n->owner);  // the window system lost our pixels: show the last frame again
+      }
+      return;
+    }
+    default:
+      return;
+  }
+}
+
+void SdlBackend::WindowShown(TopLevelWindow& window) {
+  auto native = std::make_unique<NativeWindow>();
+  native->owner = &window;
+  const int w = window.ClientWidth() * scale_, h = window.ClientHeight() * scale_;
+  int x = window.Left() * scale_, y = window.Top() * scale_;
+  SDL_Rect usable{0, 0, 1024, 768};
+  SDL_GetDisplayUsableBounds(0, &usable);
+  if (window.WindowKind() == TopLevelWindow::Kind::kMessageBox) {
+    x = usable.x + (usable.w - w) / 2;  // centred on the screen
+    y = usable.y + (usable.h - h) / 2;
+  } else if (x + w > usable.x + usable.w || y + h > usable.y + usable.h) {
+    x = static_cast<int>(SDL_WINDOWPOS_CENTERED);
+    y = static_cast<int>(SDL_WINDOWPOS_CENTERED);
+  }
+  native->window = SDL_CreateWindow(window.Caption().c_str(), x, y, w, h, SDL_WINDOW_SHOWN);
+  if (!native->window) throw std::runtime_error(std::string("cannot open a window: ") + SDL_GetError());
+  if (window.WindowKind() == TopLevelWindow::Kind::kMessageBox) {
+    for (auto& [owner, other] : natives_)
+      if (owner->WindowKind() == TopLevelWindow::Kind::kForm) SDL_SetWindowModalFor(native->window, other->window);
+    SDL_RaiseWindow(native->window);
+  }
+  natives_[&window] = std::move(native);
+}
+
+void SdlBackend::WindowClosed(TopLevelWindow& window) { natives_.erase(&window); }
+
+void SdlBackend::Present(TopLevelWindow& window) {
+  auto it = natives_.find(&window);
+  if (it == natives_.end()) return;
+  NativeWindow& n = *it->second;
+  const Bitmap& frame = window.Frame();
+  if (!n.frame) {
+    n.frame = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<Color*>(frame.Pixels().data()), frame.Width(),
+                                                 frame.Height(), 32, frame.Width() * 4, SDL_PIXELFORMAT_RGB888);
+  }
+  SDL_Surface* screen = SDL_GetWindowSurface(n.window);
+  if (!n.frame || !screen) return;
+  SDL_Rect dst{0, 0, frame.Width() * scale_, frame.Height() * scale_};
+  SDL_BlitScaled(n.frame, nullptr, screen, &dst);  // nearest neighbour: crisp pixels
+  SDL_UpdateWindowSurface(n.window);
+}
+
+ScreenSize SdlBackend::Screen() {
+  SDL_Rect usable{0, 0, 1024, 768};
+  SDL_GetDisplayUsableBounds(0, &usable);
+  return {usable.w / scale_, usable.h / scale_};
+}
+
+FontEngine& SdlBackend::Fonts() { return *fonts_; }
+WaveOutSystem& SdlBackend::WaveOut() { return *wave_; }
+Sequencer& SdlBackend::Music() { return *music_; }
+
+}  // namespace platform

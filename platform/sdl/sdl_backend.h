@@ -1,0 +1,55 @@
+// The real backend: SDL2 windows showing our framebuffers at an integer scale,
+// SDL input, SDL audio output, FreeType text and FluidSynth music.
+#pragma once
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/backend.h"
+
+namespace platform {
+
+struct SdlOptions {
+  int scale = 0;              // 0: the largest that fits the display comfortably
+  std::string soundFont;      // empty: the system's General MIDI sound font
+};
+
+class SdlBackend final : public Backend {
+ public:
+  explicit SdlBackend(SdlOptions options);  // throws std::runtime_error when SDL cannot start
+  ~SdlBackend() override;
+
+  std::uint32_t NowMs() override;
+  void SleepMs(std::uint32_t ms) override;
+  bool WaitForEvents(std::optional<std::uint32_t> deadline) override;
+  void Wake() override;
+  void TakeInput(std::vector<InputEvent>& out) override;
+  void WindowShown(TopLevelWindow& window) override;
+  void WindowClosed(TopLevelWindow& window) override;
+  void Present(TopLevelWindow& window) override;
+  ScreenSize Screen() override;
+  FontEngine& Fonts() override;
+  WaveOutSystem& WaveOut() override;
+  Sequencer& Music() override;
+
+  int Scale() const { return scale_; }
+
+ private:
+  struct NativeWindow;
+  void Translate(const void* sdlEvent);
+  NativeWindow* FindNative(std::uint32_t sdlWindowId);
+
+  SdlOptions options_;
+  int scale_ = 1;
+  std::uint32_t wakeEvent_ = 0;
+  std::vector<InputEvent> input_;
+  std::map<TopLevelWindow*, std::unique_ptr<NativeWindow>> natives_;
+  std::unique_ptr<FontEngine> fonts_;
+  std::unique_ptr<WaveOutSystem> wave_;
+  std::unique_ptr<Sequencer> music_;
+};
+
+}  // namespace platform

@@ -1,0 +1,19 @@
+#include "platform/sequencer.h"
+
+namespace platform {
+
+std::string SequencerErrorText(std::uint32_t code) {
+  switch (code) {
+    case kSeqOk: return "The specified command was carried out.";
+    case kSeqInvalidDevice: return "Invalid device ID. Use the ID given to the device when the device was opened.";
+    case kSeqHardware: return "The sound output failed while playing the music.";
+    case kSeqDeviceBusy: return "The music device is already in use. Close it and try again.";
+    case kSeqUnknownDeviceType: return "No music device can play files with this extension.";
+    case kSeqFileNotFound: return "Cannot find the specified music file.";
+    case kSeqInvalidFile: return "The file is not a valid MIDI file.";
+    case kSeqNoMidiOutput: return "No MIDI synthesiser is available: no sound font or no sound output was found.";
+    default: return "Unknown music device error " + std::to_string(code) + ".";
+  }
+}
+
+}  // namespace platform

@@ -1,0 +1,41 @@
+// Music: a file opened on a sequencer device chosen by its extension, played once
+// in the background. Every call returns 0 or an error code that ErrorText explains.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "platform/types.h"
+
+namespace platform {
+
+enum SequencerError : std::uint32_t {
+  kSeqOk = 0,
+  kSeqInvalidDevice = 257,     // no device with that identifier is open
+  kSeqHardware = 262,          // the output failed
+  kSeqUnknownDeviceType = 266, // no device plays files with this extension
+  kSeqFileNotFound = 275,
+  kSeqDeviceBusy = 265,        // the device is already open
+  kSeqInvalidFile = 296,       // not a Standard MIDI file
+  kSeqNoMidiOutput = 343,      // no synthesiser or no sound output
+};
+
+class Sequencer {
+ public:
+  virtual ~Sequencer() = default;
+  // Opens `path` and waits for the device; on success `deviceId` is non-zero.
+  virtual std::uint32_t Open(const std::string& path, WindowHandle notifyWindow, std::uint32_t& deviceId) = 0;
+  // Starts from the beginning and returns at once; plays once.
+  virtual std::uint32_t Play(std::uint32_t deviceId, WindowHandle notifyWindow) = 0;
+  virtual std::uint32_t Stop(std::uint32_t deviceId) = 0;   // waits
+  virtual std::uint32_t Close(std::uint32_t deviceId) = 0;  // waits
+  virtual std::string ErrorText(std::uint32_t code) = 0;
+};
+
+Sequencer& Music();
+
+}  // namespace platform
+
+namespace platform {
+// The text for a sequencer error code, the same on every backend.
+std::string SequencerErrorText(std::uint32_t code);
+}  // namespace platform

@@ -1,0 +1,351 @@
+#include "platform/widgets.h"
+
+#include <algorithm>
+
+#include "platform/backend.h"
+#include "platform/event_loop.h"
+#include "platform/exe_path.h"
+#include "platform/font.h"
+#include "platform/trace.h"
+#include "platform/utf8.h"
+
+namespace platform {
+
+// ---- Control ------------------------------------------------------------------
+
+Control::Control(TopLevelWindow& owner, std::string name, Rect bounds)
+    : owner_(owner), name_(std::move(name)), bounds_(bounds) {
+  owner_.controls_.push_back(this);
+}
+
+Control::~Control() {
+  std::erase(owner_.controls_, this);
+  if (owner_.focus_ == this) owner_.focus_ = nullptr;
+  if (owner_.capture_ == this) owner_.capture_ = nullptr;
+}
+
+void Control::SetVisible(bool visible) {
+  visible_ = visible;
+  Invalidate();
+}
+
+void Control::SetEnabled(bool enabled) {
+  enabled_ = enabled;
+  Invalidate();
+}
+
+void Control::Invalidate() { owner_.Invalidate(); }
+
+// ---- TopLevelWindow -----------------------------------------------------------
+
+TopLevelWindow::TopLevelWindow(std::string name, Kind kind, std::string caption, int clientWidth, int clientHeight)
+    : name_(std::move(name)), kind_(kind), caption_(std::move(caption)), frame_(clientWidth, clientHeight, kButtonFace) {
+  handle_ = Loop().AddWindow(
+      [this](WindowHandle, std::uint32_t msg, std::uintptr_t, std::intptr_t) -> std::intptr_t {
+        if (msg == kMsgClose) RequestClose();
+        return 0;
+      },
+      this);
+}
+
+TopLevelWindow::~TopLevelWindow() { Close(); }
+
+void TopLevelWindow::Show() {
+  if (shown_) return;
+  shown_ = true;
+  dirty_ = true;
+  CurrentBackend().WindowShown(*this);
+}
+
+void TopLevelWindow::Close() {
+  if (handle_ == 0) return;
+  if (shown_) CurrentBackend().WindowClosed(*this);
+  shown_ = false;
+  Loop().RemoveWindow(handle_);
+  handle_ = 0;
+}
+
+void TopLevelWindow::RequestClose() {
+  if (onCloseRequest) onCloseRequest();
+  else Close();
+}
+
+Control* TopLevelWindow::Find(const std::string& name) const {
+  for (Control* c : controls_)
+    if (c->Name() == name) return c;
+  return nullptr;
+}
+
+void TopLevelWindow::SetFocus(Control* control) {
+  if (control == focus_) return;
+  if (focus_) focus_->FocusChanged(false);
+  focus_ = control;
+  if (focus_) focus_->FocusChanged(true);
+  Invalidate();
+}
+
+void TopLevelWindow::Tab(bool backwards) {
+  std::vector<Control*> order;
+  for (Control* c : controls_)
+    if (c->CanFocus()) order.push_back(c);
+  if (order.empty()) return;
+  std::stable_sort(order.begin(), order.end(), [](Control* a, Control* b) { return a->TabOrder() < b->TabOrder(); });
+  auto it = std::find(order.begin(), order.end(), focus_);
+  std::size_t i = it == order.end() ? (backwards ? order.size() - 1 : 0)
+                                    : (static_cast<std::size_t>(it - order.begin()) + (backwards ? order.size() - 1 : 1)) %
+                                          order.size();
+  SetFocus(order[i]);
+}
+
+void TopLevelWindow::FocusFirst() {
+  Control* best = nullptr;
+  for (Control* c : controls_)
+    if (c->CanFocus() && (!best || c->TabOrder() < best->TabOrder())) best = c;
+  SetFocus(best);
+}
+
+void TopLevelWindow::PaintBackground(Bitmap& frame) { frame.Fill({0, 0, frame.Width(), frame.Height()}, kButtonFace); }
+
+void TopLevelWindow::PaintNow() {
+  if (!dirty_ || !shown_) return;
+  dirty_ = false;
+  PaintBackground(frame_);
+  // Graphic controls first, then windowed ones, which always lie above them.
+  for (bool windowed : {false, true})
+    for (Control* c : controls_)
+      if (c->Visible() && c->Windowed() == windowed) c->Paint(frame_);
+  trace::Event("paint").Str("window", name_);
+  CurrentBackend().Present(*this);
+}
+
+Control* TopLevelWindow::HitTest(int x, int y) const {
+  for (bool windowed : {true, false})
+    for (auto it = controls_.rbegin(); it != controls_.rend(); ++it)
+      if ((*it)->Visible() && (*it)->Windowed() == windowed && (*it)->Bounds().Contains(x, y)) return *it;
+  return nullptr;
+}
+
+void TopLevelWindow::HandleInput(const InputEvent& e) {
+  using K = InputEvent::Kind;
+  switch (e.kind) {
+    case K::kMouseDown: {
+      Control* c = HitTest(e.x, e.y);
+      if (!c || !c->Windowed() || !c->Enabled()) return;
+      SetFocus(c);
+      capture_ = c;
+      c->MouseDown();
+      return;
+    }
+    case K::kMouseUp: {
+      Control* c = capture_;
+      capture_ = nullptr;
+      if (c) c->MouseUp(c->Bounds().Contains(e.x, e.y));
+      return;
+    }
+    case K::kKeyDown:
+      if (e.key == Key::kTab) {
+        Tab(e.shift);
+      } else if (focus_ && focus_->Enabled()) {
+        focus_->KeyDown(e.key);
+      }
+      return;
+    case K::kKeyUp:
+      if (focus_ && focus_->Enabled()) focus_->KeyUp(e.key);
+      return;
+    case K::kCloseRequest:
+      RequestClose();
+      return;
+  }
+}
+
+// ---- ImageControl ---------------------------------------------------------------
+
+DrawStyle DrawStyle::Fresh() { return DrawStyle{"ＭＳ Ｐゴシック", 9, kWindowText, kWhite, kBlack}; }
+
+ImageControl::ImageControl(TopLevelWindow& owner, std::string name, Rect bounds, bool stretch)
+    : Control(owner, std::move(name), bounds), stretch_(stretch) {}
+
+void ImageControl::LoadPicture(const std::string& path) {
+  Bitmap loaded = LoadBmp(path);
+  trace::Event("load").Str("target", Name()).Str("file", RelativeToExecutable(path));
+  picture_ = std::move(loaded);
+  style_ = DrawStyle::Fresh();
+  Invalidate();
+}
+
+Bitmap& ImageControl::Picture() {
+  if (picture_.Empty()) picture_ = Bitmap(Bounds().Width(), Bounds().Height(), kWhite);
+  return picture_;
+}
+
+void ImageControl::TextOut(int x, int y, const std::string& text) {
+  auto face = Fonts().Face(style_.fontName, PointsToPixels(style_.fontPoints), false);
+  DrawTextOpaque(Picture(), x, y, text, *face, style_.fontColor, style_.fillColor);
+  trace::Event("text")
+      .Str("target", Name())
+      .Int("x", x)
+      .Int("y", y)
+      .Str("text", text)
+      .Str("font", style_.fontName)
+      .Int("pt", style_.fontPoints)
+      .Color("color", style_.fontColor)
+      .Color("fill", style_.fillColor);
+  Invalidate();
+}
+
+void ImageControl::FillRect(Rect box) {
+  DrawRectangle(Picture(), box, style_.fillColor, style_.outlineColor);
+  trace::Event("rect")
+      .Str("target", Name())
+      .Int("l", box.left).Int("t", box.top).Int("r", box.right).Int("b", box.bottom)
+      .Color("fill", style_.fillColor)
+      .Color("outline", style_.outlineColor);
+  Invalidate();
+}
+
+void ImageControl::FillEllipse(Rect box) {
+  DrawEllipse(Picture(), box, style_.fillColor, style_.outlineColor);
+  trace::Event("ellipse")
+      .Str("target", Name())
+      .Int("l", box.left).Int("t", box.top).Int("r", box.right).Int("b", box.bottom)
+      .Color("fill", style_.fillColor)
+      .Color("outline", style_.outlineColor);
+  Invalidate();
+}
+
+void ImageControl::StretchFrom(const ImageControl& source, Rect s, Rect d) {
+  const Bitmap& from = source.picture_.Empty() ? const_cast<ImageControl&>(source).Picture() : source.picture_;
+  StretchCopy(from, s, Picture(), d);
+  trace::Event("stretch")
+      .Str("from", source.Name())
+      .Str("to", Name())
+      .Int("sl", s.left).Int("st", s.top).Int("sr", s.right).Int("sb", s.bottom)
+      .Int("dl", d.left).Int("dt", d.top).Int("dr", d.right).Int("db", d.bottom);
+  Invalidate();
+}
+
+void ImageControl::Paint(Bitmap& frame) {
+  if (picture_.Empty()) return;
+  const Rect b = Bounds();
+  if (stretch_) {
+    StretchCopy(picture_, {0, 0, picture_.Width(), picture_.Height()}, frame, b);
+  } else {
+    const int w = std::min(picture_.Width(), b.Width()), h = std::min(picture_.Height(), b.Height());
+    StretchCopy(picture_, {0, 0, w, h}, frame, {b.left, b.top, b.left + w, b.top + h});
+  }
+}
+
+// ---- PushButton ---------------------------------------------------------------------
+
+PushButton::PushButton(TopLevelWindow& owner, std::string name, Rect bounds, std::string caption, FontSpec font)
+    : Control(owner, std::move(name), bounds), caption_(std::move(caption)), font_(std::move(font)) {}
+
+void PushButton::SetCaption(const std::string& caption) {
+  caption_ = caption;
+  trace::Event("caption").Str("control", Name()).Str("text", caption);
+  Invalidate();
+}
+
+void PushButton::SetEnabled(bool enabled) {
+  if (enabled == Enabled()) return;
+  Control::SetEnabled(enabled);
+  pressed_ = false;
+  trace::Event("enabled").Str("control", Name()).Bool("value", enabled);
+}
+
+void PushButton::Click() {
+  if (!Enabled()) return;
+  if (onClick) onClick();
+}
+
+void PushButton::MouseDown() {
+  pressed_ = true;
+  Invalidate();
+}
+
+void PushButton::MouseUp(bool inside) {
+  const bool wasPressed = pressed_;
+  pressed_ = false;
+  Invalidate();
+  if (wasPressed && inside) Click();
+}
+
+void PushButton::KeyDown(Key key) {
+  if (key == Key::kSpace) {
+    pressed_ = true;
+    Invalidate();
+  } else if (key == Key::kEnter) {
+    Click();
+  }
+}
+
+void PushButton::KeyUp(Key key) {
+  if (key == Key::kSpace && pressed_) {
+    pressed_ = false;
+    Invalidate();
+    Click();
+  }
+}
+
+void PushButton::FocusChanged(bool focused) {
+  if (!focused) pressed_ = false;
+  Invalidate();
+}
+
+void PushButton::Paint(Bitmap& frame) {
+  const bool focused = Owner().Focus() == this;
+  PaintButtonFace(frame, Bounds(), caption_, font_, pressed_, focused, Enabled(),
+                  focused && Owner().WindowKind() == TopLevelWindow::Kind::kMessageBox);
+}
+
+void PaintButtonFace(Bitmap& frame, Rect r, const std::string& caption, const FontSpec& font, bool pressed,
+                     bool focused, bool enabled, bool isDefault) {
+  frame.Fill(r, kButtonFace);
+  Rect e = r;
+  auto hline = [&](int x0, int x1, int y, Color c) { frame.Fill({x0, y, x1, y + 1}, c); };
+  auto vline = [&](int x, int y0, int y1, Color c) { frame.Fill({x, y0, x + 1, y1}, c); };
+  if (isDefault || pressed) {  // the default button wears a black frame
+    frame.Fill({e.left, e.top, e.right, e.top + 1}, kButtonDarkShadow);
+    frame.Fill({e.left, e.bottom - 1, e.right, e.bottom}, kButtonDarkShadow);
+    frame.Fill({e.left, e.top, e.left + 1, e.bottom}, kButtonDarkShadow);
+    frame.Fill({e.right - 1, e.top, e.right, e.bottom}, kButtonDarkShadow);
+    e = {e.left + 1, e.top + 1, e.right - 1, e.bottom - 1};
+  }
+  if (pressed) {
+    hline(e.left, e.right, e.top, kButtonShadow);
+    hline(e.left, e.right, e.bottom - 1, kButtonShadow);
+    vline(e.left, e.top, e.bottom, kButtonShadow);
+    vline(e.right - 1, e.top, e.bottom, kButtonShadow);
+  } else {
+    hline(e.left, e.right - 1, e.top, kButtonHighlight);
+    vline(e.left, e.top, e.bottom - 1, kButtonHighlight);
+    hline(e.left, e.right, e.bottom - 1, kButtonDarkShadow);
+    vline(e.right - 1, e.top, e.bottom, kButtonDarkShadow);
+    hline(e.left + 1, e.right - 1, e.bottom - 2, kButtonShadow);
+    vline(e.right - 2, e.top + 1, e.bottom - 1, kButtonShadow);
+  }
+  auto face = Fonts().Face(font.name, font.pixelHeight, font.bold);
+  const std::u32string text = Utf8ToUtf32(caption);
+  const int w = face->Measure(text), h = face->CellHeight();
+  const int shift = pressed ? 1 : 0;
+  const int x = r.left + (r.Width() - w) / 2 + shift, y = r.top + (r.Height() - h) / 2 + shift;
+  if (enabled) {
+    face->Draw(frame, x, y, text, kWindowText);
+  } else {  // the engraved look of a disabled caption
+    face->Draw(frame, x + 1, y + 1, text, kButtonHighlight);
+    face->Draw(frame, x, y, text, kGrayText);
+  }
+  if (focused) {  // dotted focus rectangle, every other pixel
+    const Rect f{r.left + 4, r.top + 4, r.right - 4, r.bottom - 4};
+    for (int px = f.left; px < f.right; px += 2) {
+      frame.SetPixel(px, f.top, kBlack);
+      frame.SetPixel(px, f.bottom - 1, kBlack);
+    }
+    for (int py = f.top; py < f.bottom; py += 2) {
+      frame.SetPixel(f.left, py, kBlack);
+      frame.SetPixel(f.right - 1, py, kBlack);
+    }
+  }
+}
+
+}  // namespace platform
