@@ -26,16 +26,35 @@ void Upsample(const std::uint8_t* in, std::size_t n, std::uint32_t k, std::uint8
 
 // Downsampling by a whole ratio r: each output is the average of r inputs taken
 // around the centre value (so the rounding leans toward silence); the last output
-// is a plain copy.
-void Downsample(const std::uint8_t* in, std::size_t m, std::uint64_t r, std::uint8_t* out) {
-  const std::int64_t ratio = static_cast<std::int64_t>(r);
+// is a plain copy. The common ratios get loops of their own: with r known, the
+// division becomes shifts and multiplications instead of a divide per sample.
+template <typename Sum, typename Ratio>
+inline void DownsampleBy(const std::uint8_t* in, std::size_t m, Ratio r, std::uint8_t* out) {
+  const Sum ratio = static_cast<Sum>(r);
   for (std::size_t i = 0; i + 1 < m; ++i) {
-    const std::uint8_t* p = in + i * r;
-    std::int64_t sum = 0;
-    for (std::uint64_t t = 0; t < r; ++t) sum += p[t] - 128;
-    out[i] = static_cast<std::uint8_t>(128 + sum / ratio);
+    const std::uint8_t* p = in + i * static_cast<std::size_t>(r);
+    Sum sum = 0;
+    for (Ratio t = 0; t < r; ++t) sum += static_cast<Sum>(p[t]) - 128;
+    out[i] = static_cast<std::uint8_t>(128 + sum / ratio);  // truncates toward zero
   }
-  out[m - 1] = in[(m - 1) * r];
+  out[m - 1] = in[(m - 1) * static_cast<std::size_t>(r)];
+}
+
+template <int R>
+void DownsampleFixed(const std::uint8_t* in, std::size_t m, std::uint8_t* out) {
+  DownsampleBy<int, int>(in, m, R, out);
+}
+
+void Downsample(const std::uint8_t* in, std::size_t m, std::uint64_t r, std::uint8_t* out) {
+  switch (r) {
+    case 2: return DownsampleFixed<2>(in, m, out);
+    case 3: return DownsampleFixed<3>(in, m, out);
+    case 4: return DownsampleFixed<4>(in, m, out);
+    default:
+      // A sum of r samples within -128..127 each fits 32 bits for any ratio below 2^23.
+      if (r < (1u << 23)) return DownsampleBy<int, int>(in, m, static_cast<int>(r), out);
+      return DownsampleBy<std::int64_t, std::uint64_t>(in, m, r, out);
+  }
 }
 
 }  // namespace
