@@ -10,4 +10,7 @@ std::string ExecutableDir();
 // ("cg/kako1.bmp"); other paths come back unchanged.
 std::string RelativeToExecutable(const std::string& path);
 
+// Tests point the program at a folder of their own media; empty restores the real one.
+void SetExecutableDirForTests(const std::string& dir);
+
 }  // namespace platform

@@ -5,6 +5,7 @@
 #include <iterator>
 #include <vector>
 
+#include "platform/exe_path.h"
 #include "platform/midi_file.h"
 #include "platform/trace.h"
 
@@ -24,7 +25,7 @@ bool EndsWith(const std::string& s, const std::string& suffix) {
 std::uint32_t HeadlessSequencer::Open(const std::string& path, WindowHandle, std::uint32_t& deviceId) {
   deviceId = 0;
   auto fail = [&](std::uint32_t code) {
-    trace::Event("music").Str("op", "error").Str("file", path).Int("code", code);
+    trace::Event("music").Str("op", "error").Str("file", RelativeToExecutable(path)).Int("code", code);
     return code;
   };
   if (!EndsWith(path, ".mid")) return fail(kSeqUnknownDeviceType);
@@ -40,7 +41,7 @@ std::uint32_t HeadlessSequencer::Open(const std::string& path, WindowHandle, std
   }
   deviceId = nextId_++;
   devices_[deviceId] = Device{path, info.durationMs, std::nullopt};
-  trace::Event("music").Str("op", "open").Str("file", path).Int("device", deviceId).Int("ms",
+  trace::Event("music").Str("op", "open").Str("file", RelativeToExecutable(path)).Int("device", deviceId).Int("ms",
                                                                                          static_cast<std::int64_t>(info.durationMs));
   return kSeqOk;
 }

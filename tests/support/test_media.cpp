@@ -1,0 +1,103 @@
+#include "test_media.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+
+namespace testmedia {
+
+std::string MakeTempDir(const std::string& stem) {
+  std::string pattern = (std::filesystem::temp_directory_path() / (stem + "-XXXXXX")).string();
+  if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a temporary folder");
+  return pattern;
+}
+
+void WriteFile(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+  std::ofstream out(path, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::vector<std::uint8_t> Bmp24(const platform::Bitmap& bitmap) { return platform::EncodeBmp24(bitmap); }
+
+namespace {
+void Put16(std::vector<std::uint8_t>& v, std::uint32_t x) {
+  v.push_back(x & 0xFF);
+  v.push_back((x >> 8) & 0xFF);
+}
+void Put32(std::vector<std::uint8_t>& v, std::uint32_t x) {
+  Put16(v, x & 0xFFFF);
+  Put16(v, x >> 16);
+}
+void PutTag(std::vector<std::uint8_t>& v, const char* tag) {
+  for (int i = 0; i < 4; ++i) v.push_back(static_cast<std::uint8_t>(tag[i]));
+}
+}  // namespace
+
+std::vector<std::uint8_t> Wave(const std::vector<std::uint8_t>& samples, std::uint16_t channels, std::uint32_t rate,
+                               std::uint16_t bits) {
+  std::vector<std::uint8_t> v;
+  PutTag(v, "RIFF");
+  Put32(v, static_cast<std::uint32_t>(4 + 8 + 16 + 8 + samples.size() + (samples.size() & 1)));
+  PutTag(v, "WAVE");
+  PutTag(v, "fmt ");
+  Put32(v, 16);
+  Put16(v, 1);
+  Put16(v, channels);
+  Put32(v, rate);
+  Put32(v, rate * channels * bits / 8);
+  Put16(v, static_cast<std::uint16_t>(channels * bits / 8));
+  Put16(v, bits);
+  PutTag(v, "data");
+  Put32(v, static_cast<std::uint32_t>(samples.size()));
+  v.insert(v.end(), samples.begin(), samples.end());
+  if (samples.size() & 1) v.push_back(0);
+  return v;
+}
+
+std::vector<std::uint8_t> Midi(std::uint32_t ms) {
+  // 480 ticks a quarter at 500000 us a quarter: 0.96 ticks a millisecond.
+  const std::uint32_t ticks = ms * 480 / 500;
+  std::vector<std::uint8_t> track{0x00, 0x90, 60, 100};
+  std::vector<std::uint8_t> vlq;
+  for (std::uint32_t t = ticks;; t >>= 7) {
+    vlq.insert(vlq.begin(), static_cast<std::uint8_t>((t & 0x7F) | (vlq.empty() ? 0 : 0x80)));
+    if (t < 0x80) break;
+  }
+  track.insert(track.end(), vlq.begin(), vlq.end());
+  track.insert(track.end(), {0x80, 60, 0, 0x00, 0xFF, 0x2F, 0x00});
+  std::vector<std::uint8_t> v{'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0x01, 0xE0, 'M', 'T', 'r', 'k'};
+  const auto n = static_cast<std::uint32_t>(track.size());
+  v.insert(v.end(), {static_cast<std::uint8_t>(n >> 24), static_cast<std::uint8_t>(n >> 16),
+                     static_cast<std::uint8_t>(n >> 8), static_cast<std::uint8_t>(n)});
+  v.insert(v.end(), track.begin(), track.end());
+  return v;
+}
+
+const std::vector<std::string>& PictureNames() {
+  static const std::vector<std::string> names{
+      "title", "title_s", "kako1", "kako2", "kako3", "kako4", "kako5", "kako6", "kako7", "kako8", "uni1",
+      "uni2", "uni3", "uni4", "uni5", "uni6", "orv0", "orv1", "orv2", "orv3", "orv3a", "orv3b", "orv3c",
+      "orv4", "in0", "in1", "in2", "battle1", "battle2", "battle3", "battle4", "battle5", "battle6",
+      "battle3a", "battle5a", "battle5b", "end1", "end2", "end3", "end4", "end5", "end6", "end7", "end8",
+      "end6a"};
+  return names;
+}
+
+platform::Color PictureColor(const std::string& name) {
+  std::uint32_t h = 2166136261u;
+  for (char c : name) h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
+  return h & 0xFFFFFF;
+}
+
+void WriteGameMedia(const std::string& dir) {
+  for (const std::string& name : PictureNames())
+    WriteFile(dir + "/cg/" + name + ".bmp", Bmp24(platform::Bitmap(150, 100, PictureColor(name))));
+  for (const char* name : {"1", "2", "3", "4", "baku", "baku2", "kaminari", "katan"})
+    WriteFile(dir + "/dat/" + name + ".wav", Wave(std::vector<std::uint8_t>(2000, 200)));
+  for (const char* name : {"1", "2", "up", "white", "light_e", "y"})
+    WriteFile(dir + "/dat/" + name + ".mid", Midi(60000));
+}
+
+}  // namespace testmedia
