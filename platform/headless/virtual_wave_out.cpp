@@ -16,6 +16,7 @@ std::uint32_t VirtualWaveOut::Caps(int deviceId, WaveOutCaps& caps) {
   if (deviceId == kWaveMapper) deviceId = 0;
   if (deviceId < 0 || deviceId >= static_cast<int>(config_.devices.size())) return kWaveErrorBadDeviceId;
   const DeviceConfig& d = config_.devices[static_cast<std::size_t>(deviceId)];
+  if (d.capsFail) return kWaveErrorGeneric;
   caps.productName = d.name.substr(0, 31);
   caps.support = d.synchronous ? kWaveCapsSync : 0;
   return kWaveOk;

@@ -19,6 +19,7 @@ class VirtualWaveOut final : public WaveOutSystem, public VirtualTimeActor {
     std::string name = "Virtual Wave Out";
     bool synchronous = false;                 // reported as kWaveCapsSync
     std::vector<std::uint32_t> refusedRates;  // formats at these rates are refused
+    bool capsFail = false;                    // the capability query fails, as a broken driver's does
   };
   struct Config {
     std::vector<DeviceConfig> devices{DeviceConfig{}};

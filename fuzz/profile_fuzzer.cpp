@@ -1,0 +1,20 @@
+// Feeds arbitrary text to the settings reader and reads the mixer's keys, plus a
+// section and key taken from the input itself.
+#include <cstdint>
+#include <string_view>
+
+#include "platform/profile.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  const platform::ProfileFile file = platform::ProfileFile::Parse(text);
+  static const char* const kKeys[] = {"WaveOutDevice", "Remix", "GoodWavePos", "WaveBlocks", "WaveBlockLen",
+                                      "SamplesPerSec"};
+  volatile int sink = 0;
+  for (const char* section : {"general", "default", "not compatible", "Virtual Wave Out"})
+    for (const char* key : kKeys) sink = sink + file.GetInt(section, key, 7);
+  // Names straight from the input: the first line split at its middle.
+  const std::string_view line = text.substr(0, text.find('\n'));
+  sink = sink + file.GetInt(line.substr(0, line.size() / 2), line.substr(line.size() / 2), -1);
+  return 0;
+}

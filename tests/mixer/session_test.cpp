@@ -1,0 +1,214 @@
+// WaveMixInit: settings from WAVEMIX.INI, device choice and refusals; closing
+// and the handle check.
+#include <gtest/gtest.h>
+
+#include "mixer/wavemix_internal.h"
+#include "platform/window.h"
+#include "tests/mixer/test_support.h"
+
+namespace wavemix::test {
+namespace {
+
+using Session = MixerTest;
+
+std::string InitError() {
+  try {
+    WaveMixInit();
+  } catch (const EWaveMixError& e) {
+    return e.what();
+  }
+  return "(created)";
+}
+
+platform::VirtualWaveOut::DeviceConfig Device(const char* name) {
+  platform::VirtualWaveOut::DeviceConfig d;
+  d.name = name;
+  return d;
+}
+
+TEST_F(Session, ResolvesTheSettings) {
+  const struct {
+    const char* name;
+    const char* ini;
+    std::int32_t deviceId, rate, blockLength, blockCount, goodWavePos;
+    bool delayRemix;
+  } cases[] = {
+      {"no settings file", nullptr, 0, 11025, 2048, 3, 0, false},
+      {"device beyond the list is the mapper", "[general]\nWaveOutDevice=5\n", -1, 11025, 2048, 3, 0, false},
+      {"second device", "[general]\nWaveOutDevice=1\n", 1, 11025, 2048, 3, 0, false},
+      {"negative device stays", "[general]\nWaveOutDevice=-3\n", -3, 11025, 2048, 3, 0, false},
+      {"device block length below the range", "[Dev A]\nWaveBlockLen=100\n", 0, 11025, 512, 3, 0, false},
+      {"device block length above the range", "[Dev A]\nWaveBlockLen=5000\n", 0, 11025, 4096, 3, 0, false},
+      {"device block length kept as given", "[Dev A]\nWaveBlockLen=1023\n", 0, 11025, 1023, 3, 0, false},
+      {"default block length rounded down to 4", "[default]\nWaveBlockLen=1023\n", 0, 11025, 1020, 3, 0, false},
+      {"default block length cut to 16 bits", "[default]\nWaveBlockLen=66560\n", 0, 11025, 1024, 3, 0, false},
+      {"default block length below the range", "[default]\nWaveBlockLen=4\n", 0, 11025, 512, 3, 0, false},
+      {"default block length of 3 ANDs to 0", "[default]\nWaveBlockLen=3\n", 0, 11025, 2048, 3, 0, false},
+      {"device block length wins over default", "[default]\nWaveBlockLen=1024\n[Dev A]\nWaveBlockLen=600\n", 0, 11025, 600, 3, 0, false},
+      {"rate code 44", "[Dev A]\nSamplesPerSec=44\n", 0, 44100, 4096, 3, 0, false},
+      {"rate code 22", "[Dev A]\nSamplesPerSec=22\n", 0, 22050, 4096, 3, 0, false},
+      {"a rate is not a code", "[Dev A]\nSamplesPerSec=22050\n", 0, 11025, 2048, 3, 0, false},
+      {"rate code from default only", "[default]\nSamplesPerSec=22\n", 0, 22050, 4096, 3, 0, false},
+      {"rate 44 with a block length", "[default]\nSamplesPerSec=44\nWaveBlockLen=2000\n", 0, 44100, 2000, 3, 0, false},
+      {"one block is two", "[Dev A]\nWaveBlocks=1\n", 0, 11025, 2048, 2, 0, false},
+      {"nine blocks are six", "[Dev A]\nWaveBlocks=9\n", 0, 11025, 2048, 6, 0, false},
+      {"blocks from default", "[default]\nWaveBlocks=5\n", 0, 11025, 2048, 5, 0, false},
+      {"remix 2 in default only", "[default]\nRemix=2\n", 0, 11025, 2048, 3, 0, true},
+      {"device remix overrides default", "[default]\nRemix=2\n[Dev A]\nRemix=1\n", 0, 11025, 2048, 3, 0, false},
+      {"remix 3 is the reset strategy", "[Dev A]\nRemix=3\n", 0, 11025, 2048, 3, 0, false},
+      {"good position from the device", "[Dev A]\nGoodWavePos=1\n", 0, 11025, 2048, 3, 1, false},
+      {"good position keeps its low byte", "[default]\nGoodWavePos=257\n", 0, 11025, 2048, 3, 1, false},
+      {"names match in any case", "[GENERAL]\nwaveoutdevice=1\n[dEV b]\nSAMPLESPERSEC=22\n", 1, 22050, 4096, 3, 0, false},
+      {"the default section is not a device section", "[default]\nWaveOutDevice=1\n", 0, 11025, 2048, 3, 0, false},
+      {"the other device's section is not read", "[Dev B]\nSamplesPerSec=44\n", 0, 11025, 2048, 3, 0, false},
+      {"second device reads its own section", "[general]\nWaveOutDevice=1\n[Dev B]\nWaveBlocks=4\n", 1, 11025, 2048, 4, 0, false},
+      {"garbage file", "\x01\x02garbage\n=\n[[[\n", 0, 11025, 2048, 3, 0, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    UseDevices({Device("Dev A"), Device("Dev B")});
+    std::filesystem::remove(config_.path() / "WAVEMIX.INI");
+    if (c.ini) WriteSettings(c.ini);
+    MixSession* s = Init();
+    EXPECT_EQ(s->deviceId, c.deviceId);
+    EXPECT_EQ(s->format.samplesPerSec, static_cast<std::uint32_t>(c.rate));
+    EXPECT_EQ(s->format.avgBytesPerSec, static_cast<std::uint32_t>(c.rate));
+    EXPECT_EQ(s->blockLength, c.blockLength);
+    EXPECT_EQ(s->blockCount, c.blockCount);
+    EXPECT_EQ(s->goodWavePos, c.goodWavePos);
+    EXPECT_EQ(s->remixProc, c.delayRemix ? &DelayRemix : &ResetRemix);
+    WaveMixCloseSession(s);
+  }
+}
+
+TEST_F(Session, StartsClosedAndInactiveInTheOutputFormat) {
+  MixSession* s = Init();
+  EXPECT_EQ(s->magic1, kSessionMagic);
+  EXPECT_EQ(s->magic2, kSessionMagic);
+  for (int c = 0; c < kChannelCount; ++c) EXPECT_TRUE(IsClosed(*s, c));
+  EXPECT_EQ(s->openChannelCount, 0);
+  EXPECT_EQ(s->active, 0);
+  EXPECT_EQ(s->mixPosition, 0);
+  EXPECT_EQ(s->format.formatTag, 1);
+  EXPECT_EQ(s->format.channels, 1);
+  EXPECT_EQ(s->format.bitsPerSample, 8);
+  EXPECT_EQ(s->format.blockAlign, 1);
+  EXPECT_STREQ(s->deviceName, "Virtual Wave Out");
+  EXPECT_EQ(currentSession, s);
+  EXPECT_EQ(FreePlayNodeCount(), kPlayNodeCount);
+}
+
+TEST_F(Session, RefusesDevicesAndMissingOutputs) {
+  auto sync = Device("Slow Card");
+  sync.synchronous = true;
+  auto broken = Device("Broken");
+  broken.capsFail = true;
+  const struct {
+    const char* name;
+    std::vector<platform::VirtualWaveOut::DeviceConfig> devices;
+    const char* ini;
+    const char* message;
+  } cases[] = {
+      {"no device", {}, "", "No wave output devices available"},
+      {"synchronous device", {sync}, "",
+       "Slow Card is a syncronous (blocking) wave output device.  This will not permit audio to play while other "
+       "applications are running"},
+      {"listed as not compatible", {Device("Dev A")}, "[not compatible]\nDev A=1\n",
+       "Dev A is not compatible with the realtime wavemixer"},
+      {"listed in another case", {Device("Dev A")}, "[Not Compatible]\ndev a=7\n",
+       "Dev A is not compatible with the realtime wavemixer"},
+      {"unknown device listed", {broken}, "[not compatible]\nUnknown Device=1\n",
+       "Unknown Device is not compatible with the realtime wavemixer"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    UseDevices(c.devices);
+    WriteSettings(c.ini);
+    EXPECT_EQ(InitError(), c.message);
+    EXPECT_EQ(currentSession, nullptr);
+  }
+  // Listed with 0, a device is accepted.
+  UseDevices({Device("Dev A")});
+  WriteSettings("[not compatible]\nDev A=0\n");
+  EXPECT_STREQ(Init()->deviceName, "Dev A");
+}
+
+TEST_F(Session, NamesADeviceWhoseQueryFailsUnknown) {
+  auto broken = Device("Broken");
+  broken.capsFail = true;
+  UseDevices({broken});
+  WriteSettings("[Unknown Device]\nWaveBlocks=4\n");
+  MixSession* s = Init();
+  EXPECT_STREQ(s->deviceName, "Unknown Device");
+  EXPECT_EQ(s->blockCount, 4);
+}
+
+TEST_F(Session, KeepsLongDeviceNamesToTheirRecord) {
+  UseDevices({Device("A device name that is much longer than thirty-one")});
+  WriteSettings("[A device name that is much long]\nWaveBlocks=5\n");
+  MixSession* s = Init();
+  EXPECT_STREQ(s->deviceName, "A device name that is much long");
+  EXPECT_EQ(s->blockCount, 5);
+}
+
+TEST_F(Session, OnlyOneAtATime) {
+  MixSession* first = Init();
+  WaveMixOpenChannel(first, 2, mixOpenOne);
+  EXPECT_EQ(InitError(), "Session already initialized");
+  // The first one is untouched and still works.
+  EXPECT_FALSE(IsClosed(*first, 2));
+  WaveMixOpenChannel(first, 3, mixOpenOne);
+  EXPECT_EQ(first->openChannelCount, 2);
+}
+
+TEST_F(Session, AStaleHandleIsRefusedAndANewSessionRereadsTheSettings) {
+  MixSession* first = Init();
+  WaveMixCloseSession(first);
+  EXPECT_EQ(currentSession, nullptr);
+  for (auto call : {+[](HMixSession h) { WaveMixCloseSession(h); }, +[](HMixSession h) { WaveMixOpenChannel(h, 0, 0); },
+                    +[](HMixSession h) { WaveMixActivate(h, true); }, +[](HMixSession h) { WaveMixFreeWave(h, nullptr); }}) {
+    try {
+      call(first);
+      ADD_FAILURE() << "stale handle accepted";
+    } catch (const EWaveMixError& e) {
+      EXPECT_STREQ(e.what(), "Invalid Session handle");
+    }
+  }
+  WriteSettings("[default]\nWaveBlocks=6\n");
+  EXPECT_EQ(Init()->blockCount, 6);
+}
+
+TEST_F(Session, RefusesForeignHandles) {
+  Init();
+  MixSession lookalike{};  // right guard words, but not a session the mixer made
+  lookalike.magic1 = lookalike.magic2 = kSessionMagic;
+  EXPECT_THROW(WaveMixOpenChannel(&lookalike, 0, 0), EWaveMixError);
+  EXPECT_THROW(WaveMixOpenChannel(nullptr, 0, 0), EWaveMixError);
+}
+
+TEST_F(Session, AcceptsAnExistingCallbackClass) {
+  ASSERT_TRUE(platform::RegisterWindowClass("WavMix32", [](platform::WindowHandle, std::uint32_t, std::uintptr_t,
+                                                          std::intptr_t) -> std::intptr_t { return 0; }));
+  EXPECT_NE(Init(), nullptr);
+}
+
+TEST_F(Session, CloseEmptiesTheChannelsIntoThePool) {
+  MixSession* s = Init();
+  WaveMixOpenChannel(s, 0, mixOpenAll);
+  WaveMixActivate(s, true);
+  MixWave* w = WaveOfLength(10);
+  MixPlayParams p;
+  p.session = s;
+  p.wave = w;
+  for (int c = 0; c < 3; ++c) {
+    p.channel = c;
+    WaveMixPlay(&p);
+  }
+  EXPECT_EQ(FreePlayNodeCount(), kPlayNodeCount - 3);
+  WaveMixCloseSession(s);
+  EXPECT_EQ(FreePlayNodeCount(), kPlayNodeCount);
+  EXPECT_EQ(deviceOwner, nullptr);
+}
+
+}  // namespace
+}  // namespace wavemix::test
