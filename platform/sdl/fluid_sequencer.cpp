@@ -10,7 +10,9 @@
 #include <iterator>
 #include <system_error>
 
+#include "platform/exe_path.h"
 #include "platform/midi_file.h"
+#include "platform/trace.h"
 
 namespace platform {
 
@@ -225,6 +227,16 @@ void FluidSequencer::SilenceChannels() {
 
 std::uint32_t FluidSequencer::Open(const std::string& path, WindowHandle, std::uint32_t& deviceId) {
   deviceId = 0;
+  const std::uint32_t result = OpenPiece(path, deviceId);
+  // The same record as the headless sequencer's, so that traces of both compare.
+  if (result == kSeqOk)
+    trace::Event("music").Str("op", "open").Str("file", RelativeToExecutable(path)).Int("device", deviceId);
+  else
+    trace::Event("music").Str("op", "error").Str("file", RelativeToExecutable(path)).Int("code", result);
+  return result;
+}
+
+std::uint32_t FluidSequencer::OpenPiece(const std::string& path, std::uint32_t& deviceId) {
   if (!OpensOnMidiSequencer(path)) return kSeqUnknownDeviceType;
   if (piece_) return kSeqDeviceBusy;  // one sequencer, one piece
 
@@ -269,6 +281,7 @@ std::uint32_t FluidSequencer::Play(std::uint32_t deviceId, WindowHandle) {
   }
   // Outside the lock: resuming waits for the device, whose callback takes the lock.
   if (audioDevice_) SDL_PauseAudioDevice(audioDevice_, 0);
+  trace::Event("music").Str("op", "play").Int("device", deviceId);
   return kSeqOk;
 }
 
@@ -283,6 +296,7 @@ std::uint32_t FluidSequencer::Stop(std::uint32_t deviceId) {
     SilenceChannels();
   }
   if (audioDevice_) SDL_PauseAudioDevice(audioDevice_, 1);
+  trace::Event("music").Str("op", "stop").Int("device", deviceId);
   return kSeqOk;
 }
 
@@ -297,6 +311,7 @@ std::uint32_t FluidSequencer::Close(std::uint32_t deviceId) {
     piece_.reset();
   }
   if (audioDevice_) SDL_PauseAudioDevice(audioDevice_, 1);
+  trace::Event("music").Str("op", "close").Int("device", deviceId);
   return kSeqOk;
 }
 

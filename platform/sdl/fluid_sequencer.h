@@ -48,6 +48,7 @@ class FluidSequencer final : public Sequencer {
   struct Synth;  // FluidSynth's settings, synthesiser and sound font
   struct Piece;  // the open file and, while it plays, its player
 
+  std::uint32_t OpenPiece(const std::string& path, std::uint32_t& deviceId);
   // Makes the synthesiser and the audio device on first use; kSeqOk or kSeqNoMidiOutput.
   std::uint32_t StartSynth();
   bool OpenAudioDevice();
