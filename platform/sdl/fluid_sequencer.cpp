@@ -31,8 +31,10 @@ constexpr int kPreferredRate = 44100;
 // rides out the moments when the machine is busy loading a scene.
 constexpr int kDeviceFrames = 2048;
 
-// FluidSynth's own level leaves the pieces quiet beside the sound effects.
-constexpr double kSynthGain = 0.4;
+// FluidSynth's own level (0.2) leaves the quieter pieces near -35 dB, faint
+// beside the sound effects; at this level the loudest of the game's pieces peaks
+// at about four fifths of full scale with FluidR3.
+constexpr double kSynthGain = 0.35;
 
 // A RIFF file holding a sound bank (SF2 or SF3) or a downloadable sound set.
 // Anything else is refused before FluidSynth sees it: its fallback loaders
