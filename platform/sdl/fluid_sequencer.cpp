@@ -86,6 +86,7 @@ struct FluidSequencer::Piece {
   std::uint32_t id = 0;
   std::vector<std::uint8_t> bytes;
   std::vector<MidiPreset> presets;
+  std::uint64_t lengthMs = 0;
   fluid_player_t* player = nullptr;  // from Play on; deleted only under the mutex
   ~Piece() {
     if (player) delete_fluid_player(player);
@@ -232,7 +233,8 @@ std::uint32_t FluidSequencer::Open(const std::string& path, WindowHandle, std::u
   const std::uint32_t result = OpenPiece(path, deviceId);
   // The same record as the headless sequencer's, so that traces of both compare.
   if (result == kSeqOk)
-    trace::Event("music").Str("op", "open").Str("file", RelativeToExecutable(path)).Int("device", deviceId);
+    trace::Event("music").Str("op", "open").Str("file", RelativeToExecutable(path)).Int("device", deviceId).Int(
+        "ms", static_cast<std::int64_t>(piece_->lengthMs));
   else
     trace::Event("music").Str("op", "error").Str("file", RelativeToExecutable(path)).Int("code", result);
   return result;
@@ -247,7 +249,9 @@ std::uint32_t FluidSequencer::OpenPiece(const std::string& path, std::uint32_t& 
   auto piece = std::make_unique<Piece>();
   piece->bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   try {
-    piece->presets = ParseMidiFile(piece->bytes).presets;
+    MidiFileInfo info = ParseMidiFile(piece->bytes);
+    piece->presets = std::move(info.presets);
+    piece->lengthMs = info.durationMs;
   } catch (const MidiFileError&) {
     return kSeqInvalidFile;  // FluidSynth would take it and play nothing
   }
