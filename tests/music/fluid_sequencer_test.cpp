@@ -176,3 +176,41 @@ TEST(FluidSoundFont, ThePlayersChoiceThenTheFirstInstalled) {
 }
 
 }  // namespace
+
+namespace {
+
+// The backend as the game uses it, with an SDL audio device: SDL's dummy driver
+// stands in for a sound card, and a driver that does not exist for a machine
+// without sound output.
+TEST(FluidAudioDevice, MusicNeedsASoundOutput) {
+  if (FindSoundFont("", DefaultSoundFonts()).empty()) GTEST_SKIP() << "no General MIDI sound font is installed";
+  const std::string dir = testmedia::MakeTempDir("orvan-device");
+  testmedia::WriteFile(dir + "/piece.mid", testmedia::Midi(500));
+  struct Case {
+    const char* driver;
+    std::uint32_t code;
+    long lines;  // on stderr, for two attempts
+  };
+  for (const Case& c : {Case{"dummy", kSeqOk, 0}, Case{"no-such-driver", kSeqNoMidiOutput, 1}}) {
+    SCOPED_TRACE(c.driver);
+    setenv("SDL_AUDIODRIVER", c.driver, 1);
+    {
+      FluidSequencer sequencer("", FluidSequencer::Output::kAudioDevice);
+      ::testing::internal::CaptureStderr();
+      for (int attempt = 0; attempt < 2; ++attempt) {
+        std::uint32_t id = 0;
+        EXPECT_EQ(sequencer.Open(dir + "/piece.mid", 0, id), c.code);
+        if (id) {
+          EXPECT_EQ(sequencer.Play(id, 0), kSeqOk);
+          EXPECT_EQ(sequencer.Close(id), kSeqOk);
+        }
+      }
+      const std::string said = ::testing::internal::GetCapturedStderr();
+      EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), c.lines) << said;
+    }
+    unsetenv("SDL_AUDIODRIVER");
+  }
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace
