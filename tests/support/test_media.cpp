@@ -59,19 +59,19 @@ std::vector<std::uint8_t> Wave(const std::vector<std::uint8_t>& samples, std::ui
 std::vector<std::uint8_t> Midi(std::uint32_t ms) {
   // 480 ticks a quarter at 500000 us a quarter: 0.96 ticks a millisecond.
   const std::uint32_t ticks = ms * 480 / 500;
-  std::vector<std::uint8_t> track{0x00, 0x90, 60, 100};
-  std::vector<std::uint8_t> vlq;
+  std::vector<std::uint8_t> delay;  // the note's length as a variable-length quantity
   for (std::uint32_t t = ticks;; t >>= 7) {
-    vlq.insert(vlq.begin(), static_cast<std::uint8_t>((t & 0x7F) | (vlq.empty() ? 0 : 0x80)));
+    delay.insert(delay.begin(), static_cast<std::uint8_t>((t & 0x7F) | (delay.empty() ? 0 : 0x80)));
     if (t < 0x80) break;
   }
-  track.insert(track.end(), vlq.begin(), vlq.end());
-  track.insert(track.end(), {0x80, 60, 0, 0x00, 0xFF, 0x2F, 0x00});
-  std::vector<std::uint8_t> v{'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0x01, 0xE0, 'M', 'T', 'r', 'k'};
+  std::vector<std::uint8_t> track{0x00, 0x90, 60, 100};
+  for (std::uint8_t b : delay) track.push_back(b);
+  for (std::uint8_t b : {0x80, 60, 0, 0x00, 0xFF, 0x2F, 0x00}) track.push_back(b);
   const auto n = static_cast<std::uint32_t>(track.size());
-  v.insert(v.end(), {static_cast<std::uint8_t>(n >> 24), static_cast<std::uint8_t>(n >> 16),
-                     static_cast<std::uint8_t>(n >> 8), static_cast<std::uint8_t>(n)});
-  v.insert(v.end(), track.begin(), track.end());
+  std::vector<std::uint8_t> v{'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0x01, 0xE0, 'M', 'T', 'r', 'k',
+                              static_cast<std::uint8_t>(n >> 24), static_cast<std::uint8_t>(n >> 16),
+                              static_cast<std::uint8_t>(n >> 8), static_cast<std::uint8_t>(n)};
+  for (std::uint8_t b : track) v.push_back(b);
   return v;
 }
 
