@@ -195,17 +195,16 @@ void ImageControl::TextOut(int x, int y, const std::string& text) {
 
 void ImageControl::FillRect(Rect box) {
   DrawRectangle(Picture(), box, style_.fillColor, style_.outlineColor);
-  trace::Event("rect")
-      .Str("target", Name())
-      .Int("l", box.left).Int("t", box.top).Int("r", box.right).Int("b", box.bottom)
-      .Color("fill", style_.fillColor)
-      .Color("outline", style_.outlineColor);
-  Invalidate();
+  TraceShape("rect", box);
 }
 
 void ImageControl::FillEllipse(Rect box) {
   DrawEllipse(Picture(), box, style_.fillColor, style_.outlineColor);
-  trace::Event("ellipse")
+  TraceShape("ellipse", box);
+}
+
+void ImageControl::TraceShape(const char* ev, Rect box) {
+  trace::Event(ev)
       .Str("target", Name())
       .Int("l", box.left).Int("t", box.top).Int("r", box.right).Int("b", box.bottom)
       .Color("fill", style_.fillColor)

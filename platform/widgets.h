@@ -174,6 +174,7 @@ class ImageControl final : public Control {
   void Paint(Bitmap& frame) override;
 
  private:
+  void TraceShape(const char* ev, Rect box);  // and repaint
   bool stretch_;
   Bitmap picture_;
   DrawStyle style_ = DrawStyle::Fresh();

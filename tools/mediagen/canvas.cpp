@@ -1,4 +1,5 @@
 #include "canvas.h"
+#include "little_endian.h"
 
 #include <algorithm>
 #include <cmath>
@@ -145,17 +146,6 @@ void Canvas::StarField(std::uint32_t seed, int count, const std::vector<std::uin
 void Canvas::Remap(const std::array<std::uint8_t, kPaletteSize>& table) {
   for (auto& p : pixels_) p = table[p];
 }
-
-namespace {
-void Put16(std::vector<std::uint8_t>& out, std::uint32_t v) {
-  out.push_back(static_cast<std::uint8_t>(v));
-  out.push_back(static_cast<std::uint8_t>(v >> 8));
-}
-void Put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
-  Put16(out, v & 0xFFFF);
-  Put16(out, v >> 16);
-}
-}  // namespace
 
 std::vector<std::uint8_t> EncodeBmp(const Canvas& canvas) {
   constexpr std::uint32_t kFileHeader = 14, kInfoHeader = 40;

@@ -1,23 +1,10 @@
 #include "wave_file.h"
+#include "little_endian.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace mediagen {
-
-namespace {
-void Put16(std::vector<std::uint8_t>& out, std::uint32_t v) {
-  out.push_back(static_cast<std::uint8_t>(v));
-  out.push_back(static_cast<std::uint8_t>(v >> 8));
-}
-void Put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
-  Put16(out, v & 0xFFFF);
-  Put16(out, v >> 16);
-}
-void PutTag(std::vector<std::uint8_t>& out, const char* tag) {
-  for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(tag[i]));
-}
-}  // namespace
 
 std::vector<std::uint8_t> EncodeWave(const PcmFormat& format, const StereoSignal& signal) {
   const std::uint32_t bytesPerSample = static_cast<std::uint32_t>(format.bitsPerSample / 8);
