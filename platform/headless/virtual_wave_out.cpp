@@ -35,7 +35,7 @@ class VirtualWaveDevice final : public WaveOutDevice {
   }
 
   std::uint32_t Prepare(WaveBlock& block) override {
-    if (prepares_++ == config_.failingPrepare) return kWaveErrorNoMemory;
+    if (system_.prepares_++ == config_.failingPrepare) return kWaveErrorNoMemory;
     block.flags.fetch_or(kBlockPrepared);
     return kWaveOk;
   }
@@ -49,7 +49,7 @@ class VirtualWaveDevice final : public WaveOutDevice {
   std::uint32_t Write(WaveBlock& block) override {
     const std::uint64_t now = system_.now_();
     CatchUp(now);
-    if (writes_++ == config_.failingWrite) return kWaveErrorGeneric;
+    if (system_.writes_++ == config_.failingWrite) return kWaveErrorGeneric;
     if (!(block.flags.load() & kBlockPrepared)) return kWaveErrorUnprepared;
     if (count_ == queue_.size()) return kWaveErrorNoMemory;
     block.flags.fetch_and(~kBlockDone);
@@ -179,8 +179,6 @@ class VirtualWaveDevice final : public WaveOutDevice {
   std::uint32_t offset_ = 0;    // bytes of the head block already played
   std::uint32_t position_ = 0;  // bytes played since open or the last reset
   bool paused_ = false;
-  int prepares_ = 0, writes_ = 0;
-
   bool sounded_ = false;                     // it has played something
   std::optional<std::uint64_t> silentSince_;  // since when it has been silent after sounding
   std::size_t silentAtByte_ = 0;

@@ -32,8 +32,9 @@ class VirtualWaveOut final : public WaveOutSystem, public VirtualTimeActor {
     bool capsFail = false;                    // the capability query fails, as a broken driver's does
     // Faults a driver can have, so that their handling can be exercised:
     std::uint32_t openError = kWaveOk;  // Open answers this code and opens nothing
-    int failingPrepare = -1;            // this Prepare call of an open device (0 the first) fails
-    int failingWrite = -1;              // this Write call of an open device (0 the first) fails
+    // Counted over every device of the system, so that a fault happens once.
+    int failingPrepare = -1;  // this Prepare call (0 the first) fails with kWaveErrorNoMemory
+    int failingWrite = -1;    // this Write call (0 the first) fails with kWaveErrorGeneric
   };
   struct Config {
     std::vector<DeviceConfig> devices{DeviceConfig{}};
@@ -78,6 +79,7 @@ class VirtualWaveOut final : public WaveOutSystem, public VirtualTimeActor {
   std::function<std::uint64_t()> now_;
   std::vector<VirtualWaveDevice*> open_;
   std::vector<std::shared_ptr<Recording>> recordings_;
+  int prepares_ = 0, writes_ = 0;
 };
 
 }  // namespace platform
