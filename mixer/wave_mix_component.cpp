@@ -40,10 +40,11 @@ void TWaveMix::SetChannels(std::uint8_t mask) {
   } else if (mask == 0) {
     WaveMixCloseChannel(session_, 0, mixFlushAll);
   } else {
+    const unsigned changed = static_cast<unsigned>(mask ^ channels_);
     for (int i = 0; i < kChannelCount; ++i) {
-      const bool want = mask & (1u << i);
-      if (want == static_cast<bool>(channels_ & (1u << i))) continue;
-      if (want)
+      const unsigned bit = 1u << i;
+      if (!(changed & bit)) continue;
+      if (mask & bit)
         WaveMixOpenChannel(session_, i, mixOpenOne);
       else
         WaveMixCloseChannel(session_, i, 0);
