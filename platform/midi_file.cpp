@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 #include <vector>
 
 namespace platform {
@@ -59,6 +60,9 @@ MidiFileInfo ParseMidiFile(std::span<const std::uint8_t> b) {
   if (info.format > 2 || info.tracks == 0 || division == 0) throw MidiFileError("bad header");
 
   std::map<std::uint64_t, std::uint32_t> tempos;  // tick -> microseconds per quarter
+  std::set<MidiPreset> presets;
+  constexpr int kPercussionChannel = 9;
+  constexpr int kPercussionBank = 128;
   std::uint64_t lastTick = 0;
   std::size_t at = 8 + headerLength;
   for (int t = 0; t < info.tracks; ++t) {
@@ -68,6 +72,7 @@ MidiFileInfo ParseMidiFile(std::span<const std::uint8_t> b) {
     Reader r(b, at + 8, at + 8 + length);
     std::uint64_t tick = 0;
     std::uint8_t status = 0;
+    int bankOf[16] = {};  // the last bank select on each channel of this track
     while (!r.Done()) {
       tick += r.VarLen();
       std::uint8_t c = r.Peek();
@@ -95,9 +100,14 @@ MidiFileInfo ParseMidiFile(std::span<const std::uint8_t> b) {
         throw MidiFileError("unexpected system message");
       } else {
         const std::uint8_t kind = c & 0xF0;
+        const int channel = c & 0x0F;
         const int dataBytes = (kind == 0xC0 || kind == 0xD0) ? 1 : 2;
+        std::uint8_t data[2] = {};
         for (int i = 0; i < dataBytes; ++i)
-          if (r.Byte() & 0x80) throw MidiFileError("bad event data");
+          if ((data[i] = r.Byte()) & 0x80) throw MidiFileError("bad event data");
+        if (kind == 0xB0 && data[0] == 0) bankOf[channel] = data[1];
+        if (kind == 0xC0)
+          presets.insert({channel == kPercussionChannel ? kPercussionBank : bankOf[channel], data[0]});
       }
     }
     lastTick = std::max(lastTick, tick);
@@ -123,6 +133,7 @@ MidiFileInfo ParseMidiFile(std::span<const std::uint8_t> b) {
     ms += static_cast<double>(lastTick - tick) * usPerQuarter / 1000.0 / division;
   }
   info.durationMs = static_cast<std::uint64_t>(ms);
+  info.presets.assign(presets.begin(), presets.end());
   return info;
 }
 

@@ -1,16 +1,27 @@
 // Reading Standard MIDI files far enough to check them and know how long they play.
 #pragma once
+#include <compare>
 #include <cstdint>
 #include <span>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace platform {
+
+// An instrument a piece selects: bank and program as a General MIDI synthesiser
+// reads them; the percussion channel's kits are in bank 128.
+struct MidiPreset {
+  int bank = 0;
+  int program = 0;
+  auto operator<=>(const MidiPreset&) const = default;
+};
 
 struct MidiFileInfo {
   int format = 0;
   int tracks = 0;
   std::uint64_t durationMs = 0;  // to the last event of the longest track
+  std::vector<MidiPreset> presets;  // every program change, without repeats, in order of bank and program
 };
 
 struct MidiFileError : std::runtime_error {

@@ -1,5 +1,7 @@
 #include "platform/sequencer.h"
 
+#include <cctype>
+
 namespace platform {
 
 std::string SequencerErrorText(std::uint32_t code) {
@@ -14,6 +16,16 @@ std::string SequencerErrorText(std::uint32_t code) {
     case kSeqNoMidiOutput: return "No MIDI synthesiser is available: no sound font or no sound output was found.";
     default: return "Unknown music device error " + std::to_string(code) + ".";
   }
+}
+
+bool OpensOnMidiSequencer(const std::string& path) {
+  // Only the last dot after the last separator starts an extension.
+  const std::size_t slash = path.find_last_of('/');
+  const std::size_t dot = path.find_last_of('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return false;
+  std::string ext = path.substr(dot + 1);
+  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return ext == "mid";
 }
 
 }  // namespace platform

@@ -38,4 +38,7 @@ Sequencer& Music();
 namespace platform {
 // The text for a sequencer error code, the same on every backend.
 std::string SequencerErrorText(std::uint32_t code);
+// Whether the extension of `path` names the MIDI sequencer (".mid", in any case);
+// every backend opens only such files.
+bool OpensOnMidiSequencer(const std::string& path);
 }  // namespace platform

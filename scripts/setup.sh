@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config
   libsdl2-dev libfreetype-dev libfontconfig-dev libfluidsynth-dev
-  fonts-ipafont-gothic timgm6mb-soundfont
+  fonts-ipafont-gothic fluid-soundfont-gm timgm6mb-soundfont
   libgtest-dev libgmock-dev libbenchmark-dev
 )
 missing=()

@@ -1,6 +1,5 @@
 #include "platform/headless/headless_sequencer.h"
 
-#include <cctype>
 #include <fstream>
 #include <iterator>
 #include <vector>
@@ -13,22 +12,13 @@ namespace platform {
 
 HeadlessSequencer::HeadlessSequencer(std::function<std::uint64_t()> now) : now_(std::move(now)) {}
 
-namespace {
-bool EndsWith(const std::string& s, const std::string& suffix) {
-  if (s.size() < suffix.size()) return false;
-  for (std::size_t i = 0; i < suffix.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(s[s.size() - suffix.size() + i])) != suffix[i]) return false;
-  return true;
-}
-}  // namespace
-
 std::uint32_t HeadlessSequencer::Open(const std::string& path, WindowHandle, std::uint32_t& deviceId) {
   deviceId = 0;
   auto fail = [&](std::uint32_t code) {
     trace::Event("music").Str("op", "error").Str("file", RelativeToExecutable(path)).Int("code", code);
     return code;
   };
-  if (!EndsWith(path, ".mid")) return fail(kSeqUnknownDeviceType);
+  if (!OpensOnMidiSequencer(path)) return fail(kSeqUnknownDeviceType);
   if (!devices_.empty()) return fail(kSeqDeviceBusy);  // one sequencer, as on the desktop
   std::ifstream in(path, std::ios::binary);
   if (!in) return fail(kSeqFileNotFound);

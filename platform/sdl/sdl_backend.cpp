@@ -24,6 +24,9 @@ struct SdlBackend::NativeWindow {
 
 SdlBackend::SdlBackend(SdlOptions options) : options_(std::move(options)) {
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+  // Our frames are small and drawn by us: the plain window surface is enough, and
+  // keeps a GPU driver stack (tens of megabytes) out of the process.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER | SDL_INIT_EVENTS) != 0)
     throw std::runtime_error(std::string("cannot open the display: ") + SDL_GetError());
   wakeEvent_ = SDL_RegisterEvents(1);

@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# The headless driver end to end, started from another working directory so that
+# the game must find its media beside the executable.
+#   headless_cli_test.sh ORVAN4
+set -euo pipefail
+orvan4=$1
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+# Lines of $2 must appear in the trace file $1 in this order (fixed strings).
+in_order() {
+  local trace=$1; shift
+  local from=1 line
+  for want in "$@"; do
+    line=$(awk -v from="$from" -v want="$want" 'NR >= from && index($0, want) { print NR; exit }' "$trace")
+    [ -n "$line" ] || fail "missing after line $from: $want"
+    from=$((line + 1))
+  done
+}
+
+# A script: the title wipe runs, the first press plays the opening, the credits box
+# opens and closes, a bad control name is an error.
+cat > script.txt <<'SCRIPT'
+wait 100
+press            # the opening
+wait 300
+key tab          # the click gave START the focus: on to "Ab."...
+key shift+tab    # ...back to START...
+key tab          # ...and to "Ab." again
+key space        # the credits
+wait 500
+ok
+SCRIPT
+"$orvan4" --headless --script script.txt --trace trace.jsonl || fail "exit status $?"
+in_order trace.jsonl \
+  '"ev":"paint","window":"Form1"' \
+  '"ev":"stretch","from":"cg2","to":"cg"' \
+  '"ev":"button","control":"start_b"' \
+  '"ev":"timer","name":"Timer1","enabled":false' \
+  '"ev":"music","name":"2.mid"' \
+  '"ev":"load","target":"cg","file":"cg/kako1.bmp"' \
+  '"text":"かつて・・・","font":"ＭＳ Ｐゴシック","pt":9,"color":"#000000","fill":"#FFFFFF"' \
+  '"ev":"click"' \
+  '"ev":"caption","control":"start_b","text":"2面へいく"' \
+  '"ev":"button","control":"BitBtn3"' \
+  '"ev":"box","kind":"message"' \
+  '"ev":"box_closed"' \
+  '"ev":"exit"'
+grep -q '"kind":"error"' trace.jsonl && fail "an error box opened"
+[ "$(tail -n 1 trace.jsonl)" = "$(grep '"ev":"exit"' trace.jsonl)" ] || fail "exit is not the last event"
+
+# The automatic player reaches the disabled button.
+"$orvan4" --headless --auto --trace - > auto.jsonl || fail "auto run failed"
+in_order auto.jsonl \
+  '"text":"Ｆｉｇｈｔ！！"' '"text":"だれ！？"' '"text":"分かった、クロイツ！！"' '"text":"・・・・・"' \
+  '"ev":"enabled","control":"start_b","value":false' '"ev":"exit"'
+[ "$(grep -c '"ev":"button","control":"start_b"' auto.jsonl)" -eq 142 ] || fail "the story did not take 142 presses"
+
+# A broken script is refused with the line that is wrong.
+printf 'press\njump 3\n' > bad.txt
+if "$orvan4" --headless --script bad.txt 2> err.txt; then fail "a bad script was accepted"; fi
+grep -q "script line 2: unknown command 'jump'" err.txt || fail "unexpected message: $(cat err.txt)"
+echo "headless CLI: all checks passed"
