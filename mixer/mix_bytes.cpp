@@ -73,6 +73,20 @@ void MixBytes(std::uint8_t* dest, const std::uint8_t* const* sources, int count,
     _mm_storeu_si128(reinterpret_cast<__m128i*>(dest + k + 16),
                      _mm_packus_epi16(_mm_sub_epi16(b0, bias), _mm_sub_epi16(b1, bias)));
   }
+  // Segments are cut at loop boundaries, so short and odd lengths are common:
+  // one more half step keeps the byte loop below 16.
+  if (k + 16 <= n) {
+    __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sources[0] + k));
+    __m128i a0 = _mm_unpacklo_epi8(a, zero), a1 = _mm_unpackhi_epi8(a, zero);
+    for (int i = 1; i < count; ++i) {
+      a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sources[i] + k));
+      a0 = _mm_add_epi16(a0, _mm_unpacklo_epi8(a, zero));
+      a1 = _mm_add_epi16(a1, _mm_unpackhi_epi8(a, zero));
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dest + k),
+                     _mm_packus_epi16(_mm_sub_epi16(a0, bias), _mm_sub_epi16(a1, bias)));
+    k += 16;
+  }
 #else
   // Without SSE2: 16-bit lanes over fixed-size chunks, which the compiler vectorises.
   constexpr std::int32_t kChunk = 32;
