@@ -1,5 +1,7 @@
 #include "game/unit1.h"
 
+#include <algorithm>
+
 #include "platform/clock.h"
 #include "platform/event_loop.h"
 #include "platform/exe_path.h"
@@ -21,8 +23,14 @@ TForm1::TForm1()
       cg2(*this, "cg2", {0, 204, 33, 233}, false),
       BitBtn3(*this, "BitBtn3", {272, 204, 301, 261}, "Ab.", {"ＭＳ Ｐゴシック", 13, true}),
       start_b(*this, "start_b", {0, 204, 269, 261}, "ＳＴＡＲＴボタン", {"ＭＳ Ｐゴシック", 19, true}),
+      WaveMix1(this),
       Timer1("Timer1", 30, true, [this] { Timer1Timer(); }),
       Timer4("Timer4", 1, false, [this] { Timer4Timer(); }) {
+  // The mixer's stored properties, in the order the layout keeps them: the
+  // device opens, then channels 0 to 3. A failure leaves the constructor, and the
+  // program ends once it has been reported.
+  WaveMix1.SetActivated(true);
+  WaveMix1.SetChannels(15);
   SetPosition(195, 107);
   BitBtn3.SetTabOrder(0);
   start_b.SetTabOrder(1);
@@ -64,6 +72,25 @@ void TForm1::FormDestroy() {
     WaveMix1.FreeWave(clickWave);
   } catch (const std::exception&) {
   }
+  for (WaveHandle wave : replacedCues) {
+    try {
+      WaveMix1.FreeWave(wave);
+    } catch (const std::exception&) {
+    }
+  }
+  replacedCues.clear();
+}
+
+void TForm1::ReleaseFinishedCues() {
+  std::erase_if(replacedCues, [this](WaveHandle wave) {
+    // Still waiting on channel 2 or sounding there: it stays for a later call.
+    if (WaveMix1.WaveInUse(wave)) return false;
+    try {
+      WaveMix1.FreeWave(wave);
+    } catch (const std::exception&) {
+    }
+    return true;
+  });
 }
 
 void TForm1::PlayClick() {
@@ -77,6 +104,10 @@ void TForm1::PlayClick() {
 void TForm1::PlayCue(const std::string& name) {
   platform::trace::Event("cue").Str("file", name);
   const WaveHandle wave = WaveMix1.OpenWave(AssetPath("dat", name));
+  // The wave the slot held may still be queued or sounding: it is kept until
+  // it has played, so that a long session holds only the cues still to be heard.
+  ReleaseFinishedCues();
+  if (cueWave) replacedCues.push_back(cueWave);
   cueWave = wave;
   try {
     WaveMix1.PlayWave(2, wave, 0, 0, 0);

@@ -5,11 +5,16 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "game/media_player.h"
-#include "game/wave_mix_standin.h"
+#include "mixer/wave_mix_component.h"
 #include "platform/timer.h"
 #include "platform/widgets.h"
+
+using wavemix::EWaveMixError;
+using wavemix::TWaveMix;
+using WaveHandle = wavemix::MixWave*;
 
 class TForm1 final : public platform::TopLevelWindow {
  public:
@@ -40,6 +45,9 @@ class TForm1 final : public platform::TopLevelWindow {
   // ---- Wave slots ----
   WaveHandle clickWave = nullptr;
   WaveHandle cueWave = nullptr;
+  // Cue waves that a later PlayCue replaced in `cueWave`, each released once
+  // it has left channel 2's queue (it has been played to its end); the rest at close.
+  std::vector<WaveHandle> replacedCues;
 
   // ---- Shell operations ----
   // The executable's folder, then "/<folder>/<name>"; rebuilt at every use.
@@ -55,6 +63,9 @@ class TForm1 final : public platform::TopLevelWindow {
   void BitBtn3Click();
   void Timer1Timer();
   void Timer4Timer();
+
+  // Frees the replaced cue waves that no channel holds any more.
+  void ReleaseFinishedCues();
 
   // The seed of the random draw in FormCreate, for tests; the clock when unset.
   static inline std::optional<std::uint32_t> randomSeedForTests;

@@ -264,6 +264,23 @@ void WaveMixFreeWave(HMixSession session, MixWave* wave) {
   delete wave;
 }
 
+bool WaveMixWaveInUse(HMixSession session, const MixWave* wave) {
+  const MixSession& s = *CheckSession(session);
+  for (int c = 0; c < kChannelCount; ++c) {
+    if (IsClosed(s, c)) continue;
+    for (const PlayNode* n = s.channels[c]; n; n = n->next)
+      if (n->wave == wave) return true;
+  }
+  if (const PlayNode* tail = s.pendingTail) {
+    const PlayNode* n = tail;
+    do {
+      n = n->next;
+      if (n->wave == wave) return true;
+    } while (n != tail);
+  }
+  return false;
+}
+
 void ReleaseNodesEndedBy(MixSession& s, std::int32_t position) {
   for (int c = 0; c < kChannelCount; ++c) {
     if (IsClosed(s, c)) continue;

@@ -122,5 +122,9 @@ void WaveMixPlay(MixPlayParams* params);
 // Waves. A wave outlives sessions; only WaveMixFreeWave releases it.
 MixWave* WaveMixOpenWave(HMixSession session, const char* fileName);
 void WaveMixFreeWave(HMixSession session, MixWave* wave);
+// Whether a channel queue or a held request of the session still holds the wave.
+// A wave leaves its queue once the device has played it to its end; from then on
+// freeing it cuts nothing off (mixed output is a copy).
+bool WaveMixWaveInUse(HMixSession session, const MixWave* wave);
 
 }  // namespace wavemix

@@ -54,16 +54,49 @@ extern MixSession* deviceOwner;
 constexpr const char* kCallbackClassName = "WavMix32";
 std::intptr_t CallbackWindowProc(platform::WindowHandle window, std::uint32_t msg, std::uintptr_t wParam,
                                  std::intptr_t lParam);
+
+// Output blocks: six are made when a device opens, whatever the session's block
+// count; the first blockCount of them take turns.
+constexpr int kOutputBlockCount = 6;
+constexpr int kOutputBlockBytes = 4096;  // the longest block a session may use
+constexpr std::uint8_t kSilence = 128;
+struct OutputBlock {
+  platform::WaveBlock header;  // data points at `data`, length is the session's blockLength
+  std::uint8_t available = 1;  // 1: free for mixing; 0: being mixed or queued at the device
+  OutputBlock* next = nullptr; // the next block of the device queue
+  alignas(16) std::uint8_t data[kOutputBlockBytes];
+};
+// The blocks of the open device (null while none is open), and the device queue:
+// the blocks handed to the device and not yet taken back, in writing order.
+extern OutputBlock* outputBlocks[kOutputBlockCount];
+extern OutputBlock* deviceQueueHead;
+bool DeviceQueueEmpty();
+
+// The timeline (positions in output bytes).
 std::int32_t GetCurrentPosition(MixSession& s, std::uint8_t fromDevice);
 void SetCurrentPosition(MixSession& s, std::int32_t position);
+void ResetDevicePosition(MixSession& s);
 void RestartIfIdle(MixSession& s);
-bool DeviceQueueEmpty();
+std::int32_t AddDelta(std::uint32_t deviceBytes, std::int32_t delta);
+std::int32_t SubtractDelta(std::uint32_t deviceBytes, std::int32_t delta);
+
+// Mixing. MixBytes stores, for each of the n bytes, 128 plus the sum of every
+// source's (byte - 128), clipped to 0..255; one source is a plain copy. At most
+// kChannelCount sources. MixBytesReference is the same, a byte at a time.
+void MixBytes(std::uint8_t* dest, const std::uint8_t* const* sources, int count, std::int32_t n);
+void MixBytesReference(std::uint8_t* dest, const std::uint8_t* const* sources, int count, std::int32_t n);
+// Mixes the current session's channels into `block` from mixPosition on and
+// advances mixPosition by a block. False (and the block, with `write`, free
+// again) when there is no block or nothing sounds at or after mixPosition.
+// With `write` the block goes to the device.
+bool MixBlock(OutputBlock* block, bool write);
+// The first free block among the session's blockCount, taken; or null.
+OutputBlock* GetFreeBlock();
+
 // Fills and writes blocks after a play request (pausing the device around a cold start).
 void WriteNewOutput(MixSession& s);
 void WaveMixPump();
 void ResetRemix(std::int32_t position, PlayNode* node);
 void DelayRemix(std::int32_t position, PlayNode* node);
-std::int32_t AddDelta(std::uint32_t deviceBytes, std::int32_t delta);
-std::int32_t SubtractDelta(std::uint32_t deviceBytes, std::int32_t delta);
 
 }  // namespace wavemix

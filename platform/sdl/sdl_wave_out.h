@@ -2,6 +2,12 @@
 // the other playback devices follow in SDL's order; kWaveMapper also means the
 // default output. SDL converts our 8-bit mono to whatever the hardware takes, so
 // every device plays the mixer's three rates.
+//
+// An open device pulls 256 frames at a time from its audio thread (about 23 ms
+// at 11025 samples per second), so a block written to an idle device is heard
+// within about that long. The audio thread takes written blocks in order, and of
+// the program it touches only a finished block's done flag and the message that
+// it posts; with nothing queued it plays silence and its position stands still.
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -11,6 +17,9 @@
 #include "platform/wave_out.h"
 
 namespace platform {
+
+// Frames the audio thread asks for at a time.
+constexpr int kSdlDeviceFrames = 256;
 
 class SdlWaveOut final : public WaveOutSystem {
  public:

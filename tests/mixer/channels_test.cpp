@@ -180,8 +180,9 @@ TEST_F(Channels, PlacesRequestsOnTheTimeline) {
   s_->mixPosition = 9500;
   Play(0, w300, mixHighPriority);
   EXPECT_EQ(Queue(0).back(), (std::pair<std::int32_t, std::int32_t>{9299, 9598}));
-  // ... which needs a remix, and the reset strategy rewinds the mix to its start.
-  EXPECT_EQ(s_->mixPosition, 9299);
+  // ... which needs a remix: the reset strategy rewinds the mix to its start and
+  // mixes every block again from there.
+  EXPECT_EQ(s_->mixPosition, 9299 + s_->blockCount * s_->blockLength);
 }
 
 TEST_F(Channels, EndlessAndWrappingEnds) {
@@ -206,7 +207,7 @@ TEST_F(Channels, ARequestOnAnIdleSessionRestartsTheTimeline) {
   s_->mixPosition = 4000;
   Play(3, WaveOfLength(10));
   EXPECT_EQ(Queue(3), (Pos{{0, 9}}));
-  EXPECT_EQ(s_->mixPosition, 0);
+  EXPECT_EQ(s_->mixPosition, s_->blockLength);  // one block from 0 holds all of it
 }
 
 TEST_F(Channels, ClearQueueReplacesTheChannelsQueue) {
@@ -372,20 +373,21 @@ TEST_F(Channels, ReleasingFinishedNodesNotifiesOnlyForThem) {
   MixWave* a = WaveOfLength(100);
   MixWave* b = WaveOfLength(50);
   Play(7, a, 0, kLoopForever);
+  const std::int32_t m = s_->mixPosition;  // where the blocks written for channel 7 end
   MixPlayParams p = Params(2, a);
   p.notifyWindow = listener;
-  WaveMixPlay(&p);  // [0, 99)
+  WaveMixPlay(&p);  // [m, m + 99)
   p.wave = b;
-  WaveMixPlay(&p);  // [99, 148)
+  WaveMixPlay(&p);  // [m + 99, m + 148)
   p = Params(3, b);
-  WaveMixPlay(&p);  // [0, 49), no window
-  ReleaseNodesEndedBy(*s_, 98);
+  WaveMixPlay(&p);  // [m, m + 49), no window
+  ReleaseNodesEndedBy(*s_, m + 98);
   EXPECT_EQ(Queue(2).size(), 2u);
-  ReleaseNodesEndedBy(*s_, 99);
-  EXPECT_EQ(Queue(2), (Pos{{99, 148}}));
+  ReleaseNodesEndedBy(*s_, m + 99);
+  EXPECT_EQ(Queue(2), (Pos{{m + 99, m + 148}}));
   EXPECT_EQ(s_->channels[3], nullptr);
   EXPECT_EQ(Queue(7).size(), 1u);  // an endless wave is never released
-  ReleaseNodesEndedBy(*s_, 1000);
+  ReleaseNodesEndedBy(*s_, m + 1000);
   EXPECT_EQ(s_->channels[2], nullptr);
   DispatchPostedMessages();
   using Msg = std::tuple<std::uint32_t, std::uintptr_t, std::intptr_t>;

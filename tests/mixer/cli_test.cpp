@@ -3,6 +3,7 @@
 
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -68,7 +69,11 @@ TEST_F(Cli, ConvertReportsTheMixersError) {
 }
 
 TEST_F(Cli, RefusesBadArguments) {
-  for (const char* args : {"", "convert", "convert x.wav", "convert x.wav --rate 8000", "frobnicate", "info extra"})
+  for (const char* args : {"", "convert", "convert x.wav", "convert x.wav --rate 8000", "frobnicate", "info extra",
+                           "play", "play a.wav --channel 8", "play a.wav --loops 70000", "render -o x.wav 0:0:a.wav",
+                           "render --rate 11025 0:0:a.wav", "render --rate 11025 -o x.wav",
+                           "render --rate 11025 -o x.wav 0:a.wav", "render --rate 11025 -o x.wav x:0:a.wav",
+                           "render --rate 11025 -o x.wav 0:0:a.wav:0:65535"})
     EXPECT_EQ(Wavemix(args, dir_).status, 2) << args;
 }
 
@@ -84,6 +89,103 @@ TEST_F(Cli, InfoShowsTheResolvedSettings) {
                            "Block length: 4096 bytes\n", "Block count: 6\n", "Position source: device\n",
                            "Remix: delay (DelayRemix)\n"})
     EXPECT_NE(r.out.find(line), std::string::npos) << line << "\nin:\n" << r.out;
+}
+
+// The samples of a WAVE file the tool wrote, after checking its header.
+Bytes RenderedSamples(const std::string& path, std::uint32_t rate) {
+  std::ifstream f(path, std::ios::binary);
+  const Bytes file((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  if (file.size() < 44) {
+    ADD_FAILURE() << "no WAVE file at " << path;
+    return {};
+  }
+  const Bytes header(file.begin(), file.begin() + 36);
+  Bytes expected = Riff("WAVE", {Chunk("fmt ", FmtData(1, 1, rate, 8))});
+  expected.resize(36);
+  for (int i = 4; i < 8; ++i) expected[i] = header[i];  // the RIFF size depends on the length
+  EXPECT_EQ(header, expected);
+  const std::uint32_t size = file[40] | file[41] << 8 | file[42] << 16 | static_cast<std::uint32_t>(file[43]) << 24;
+  EXPECT_EQ(std::string(file.begin() + 36, file.begin() + 40), "data");
+  EXPECT_GE(file.size(), 44 + size);
+  return Bytes(file.begin() + 44, file.begin() + 44 + std::min<std::size_t>(size, file.size() - 44));
+}
+
+Bytes Ramp(std::size_t n, int step) {
+  Bytes b(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    b[i] = static_cast<std::uint8_t>((i * static_cast<std::size_t>(step)) % 256);
+    if (b[i] == 128) b[i] = 129;
+  }
+  return b;
+}
+
+Bytes Part(const Bytes& b, std::size_t from, std::size_t n) { return Bytes(b.begin() + from, b.begin() + from + n); }
+
+TEST_F(Cli, RenderWritesWhatTheDevicePlayedInDeviceTime) {
+  const Bytes a = Ramp(3000, 3), b = Ramp(1000, 5);
+  const std::string aFile = dir_.Write("a.wav", Wav(1, 11025, 8, a));
+  const std::string bFile = dir_.Write("b.wav", Wav(1, 11025, 8, b));
+  const std::string out = (dir_.path() / "out.wav").string();
+  ToolRun r = Wavemix("render --rate 11025 -o '" + out + "' 500:1:'" + bFile + "' 0:0:'" + aFile + "'", dir_);
+  ASSERT_EQ(r.status, 0) << r.err;
+  const Bytes played = RenderedSamples(out, 11025);
+  // a from the start; the device runs dry after its two blocks; b at 500 ms.
+  ASSERT_GE(played.size(), 5512u + 2048u);
+  EXPECT_EQ(Part(played, 0, 2999), Part(a, 0, 2999));
+  EXPECT_EQ(Part(played, 2999, 5512 - 2999), Bytes(5512 - 2999, 128));
+  EXPECT_EQ(Part(played, 5512, 999), Part(b, 0, 999));
+  // It ends once b's block has played: within a millisecond of its end.
+  EXPECT_LE(played.size(), 5512u + 2048u + 11u);
+  EXPECT_EQ(Part(played, 6511, played.size() - 6511), Bytes(played.size() - 6511, 128));
+}
+
+TEST_F(Cli, RenderTakesFlagsLoopsAndBlockSettings) {
+  const Bytes a = Ramp(3000, 3), b = Ramp(300, 7);
+  const std::string aFile = dir_.Write("a.wav", Wav(1, 22050, 8, a));
+  const std::string bFile = dir_.Write("b.wav", Wav(1, 22050, 8, b));
+  const std::string out = (dir_.path() / "out.wav").string();
+  // b with high priority (4) starts now, under a, and plays three times.
+  ToolRun r = Wavemix("render --rate 22050 --blocks 2 --block-length 512 -o '" + out + "' 0:0:'" + aFile + "' 0:1:'" +
+                          bFile + "':4:2",
+                      dir_);
+  ASSERT_EQ(r.status, 0) << r.err;
+  const Bytes played = RenderedSamples(out, 22050);
+  ASSERT_GE(played.size(), 3072u);
+  for (std::size_t k = 0; k < 899; ++k)
+    ASSERT_EQ(played[k], std::clamp(a[k] + b[k % 300] - 128, 0, 255)) << k;
+  EXPECT_EQ(Part(played, 899, 2999 - 899), Part(a, 899, 2999 - 899));
+  // Blocks of 512: the last one written ends at 3072, and so does the render.
+  EXPECT_LE(played.size(), 3072u + 23u);
+}
+
+TEST_F(Cli, RenderReportsTheMixersErrors) {
+  const std::string missing = (dir_.path() / "missing.wav").string();
+  ToolRun r = Wavemix("render --rate 11025 -o '" + (dir_.path() / "o.wav").string() + "' 0:0:'" + missing + "'", dir_);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "Failed to open wave file " + missing + "\n");
+  const std::string a = dir_.Write("a.wav", Wav(1, 11025, 8, Ramp(100, 3)));
+  r = Wavemix("render --rate 11025 -o '" + (dir_.path() / "o.wav").string() + "' 0:9:'" + a + "'", dir_);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "The specified channel was not open\n");
+}
+
+TEST_F(Cli, PlayPlaysTheFilesOnTheDeviceAndReturns) {
+  const Bytes a = Ramp(3000, 3), b = Ramp(1000, 5);
+  const std::string aFile = dir_.Write("a.wav", Wav(1, 11025, 8, a));
+  const std::string bFile = dir_.Write("b.wav", Wav(1, 11025, 8, b));
+  const std::string disk = (dir_.path() / "disk.raw").string();
+  ::setenv("SDL_AUDIODRIVER", "disk", 1);
+  ::setenv("SDL_DISKAUDIOFILE", disk.c_str(), 1);
+  ToolRun r = Wavemix("play '" + aFile + "' '" + bFile + "' --channel 3", dir_);
+  ::unsetenv("SDL_AUDIODRIVER");
+  ::unsetenv("SDL_DISKAUDIOFILE");
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::ifstream f(disk, std::ios::binary);
+  const Bytes played((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  // Both files, whole but for their final byte, in order: SDL passes our format through.
+  const auto at = std::search(played.begin(), played.end(), a.begin(), a.end() - 1);
+  ASSERT_NE(at, played.end());
+  EXPECT_NE(std::search(at + 2999, played.end(), b.begin(), b.end() - 1), played.end());
 }
 
 }  // namespace

@@ -1,0 +1,41 @@
+// A platform for programs without a window that play sound in real time: the
+// machine's clock and sleep, an event loop that wakes when a message is posted
+// (the wave device posts them from its own thread), and SDL's wave output.
+// There are no windows, input, fonts or music.
+#pragma once
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+
+#include "platform/backend.h"
+
+namespace wavemix_tool {
+
+class ConsoleBackend final : public platform::Backend {
+ public:
+  ConsoleBackend();
+  ~ConsoleBackend() override;
+
+  std::uint32_t NowMs() override;
+  void SleepMs(std::uint32_t ms) override;
+  bool WaitForEvents(std::optional<std::uint32_t> deadline) override;
+  void Wake() override;
+  void TakeInput(std::vector<platform::InputEvent>&) override {}
+  void WindowShown(platform::TopLevelWindow&) override {}
+  void WindowClosed(platform::TopLevelWindow&) override {}
+  void Present(platform::TopLevelWindow&) override {}
+  platform::ScreenSize Screen() override { return {}; }
+  platform::FontEngine& Fonts() override;
+  platform::WaveOutSystem& WaveOut() override { return *wave_; }
+  platform::Sequencer& Music() override;
+
+ private:
+  const std::chrono::steady_clock::time_point origin_ = std::chrono::steady_clock::now();
+  std::mutex mutex_;
+  std::condition_variable woken_;
+  bool wakePending_ = false;
+  std::unique_ptr<platform::WaveOutSystem> wave_;
+};
+
+}  // namespace wavemix_tool
