@@ -95,7 +95,7 @@ class MixerSession {
     mix_->SetActivated(true);
     mix_->SetChannels(255);
     for (int c = 0; c < channels; ++c) {
-      const std::string path = (dir_ / ("w" + std::to_string(c) + ".wav")).string();
+      const std::string path = (dir_ / std::string("w").append(std::to_string(c)).append(".wav")).string();
       WriteWave(path, Noise().data[c], 7 + c);
       waves_.push_back(mix_->OpenWave(path));
       mix_->PlayWave(c, waves_.back(), 0, 0, wavemix::kLoopForever);
@@ -179,7 +179,7 @@ int main(int argc, char** argv) {
   std::printf("\n%-8s %12s %12s %14s %14s %16s\n", "sources", "MixBytes ns", "MixBlock ns", "SDL ns", "SDL/MixBytes",
               "SDL/MixBlock");
   for (int n : kCounts) {
-    const std::string k = "/" + std::to_string(n);
+    const std::string k = std::string("/").append(std::to_string(n));
     if (!t.count("MixBytes" + k) || !t.count("MixBlock" + k) || !t.count("SDL_MixAudioFormat" + k)) continue;
     const double ours = t["MixBytes" + k], block = t["MixBlock" + k], sdl = t["SDL_MixAudioFormat" + k];
     std::printf("%-8d %12.0f %12.0f %14.0f %13.1fx %15.1fx\n", n, ours, block, sdl, sdl / ours, sdl / block);

@@ -174,7 +174,7 @@ Bytes WhatSounds(const std::vector<const PlayNode*>& nodes, std::int64_t from, s
 TEST_F(Blocks, MixWhatSoundsAtEachPositionAcrossStartsEndsAndLoops) {
   std::vector<MixWave*> waves;
   for (std::size_t length : {1u, 2u, 37u, 300u, 700u, 1500u})
-    waves.push_back(Load(Wav(1, 11025, 8, Ramp(length, static_cast<std::uint8_t>(length * 7))), "r" + std::to_string(length) + ".wav"));
+    waves.push_back(Load(Wav(1, 11025, 8, Ramp(length, static_cast<std::uint8_t>(length * 7))), std::string("r").append(std::to_string(length)).append(".wav")));
   std::mt19937 random(11);
   auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
   for (int layout = 0; layout < 200; ++layout) {

@@ -23,7 +23,9 @@ void Put32(Bytes& b, std::uint32_t v) {
   Put16(b, static_cast<std::uint16_t>(v));
   Put16(b, static_cast<std::uint16_t>(v >> 16));
 }
-void PutId(Bytes& b, const char* id) { b.insert(b.end(), id, id + 4); }
+void PutId(Bytes& b, const char* id) {
+  for (int i = 0; i < 4; ++i) b.push_back(static_cast<std::uint8_t>(id[i]));
+}
 
 Bytes Chunk(const char* id, const Bytes& data, std::int64_t claimedSize) {
   Bytes b;
