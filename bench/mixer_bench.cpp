@@ -23,6 +23,7 @@
 #include "mixer/wavemix_internal.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/profile.h"
+#include "recording_reporter.h"
 
 namespace {
 
@@ -150,16 +151,6 @@ void OurMixBlock(benchmark::State& state) {
   }
   state.SetBytesProcessed(state.iterations() * kBlock);
 }
-
-class RecordingReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& r : runs)
-      if (r.run_type == Run::RT_Iteration && !r.error_occurred) times[r.benchmark_name()] = r.GetAdjustedRealTime();
-  }
-  std::map<std::string, double> times;
-};
 
 }  // namespace
 

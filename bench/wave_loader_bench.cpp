@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "mixer/wave_loader.h"
+#include "recording_reporter.h"
 
 namespace {
 
@@ -108,15 +109,15 @@ void OurLoader(benchmark::State& state, const Case* c) {
 void SdlLoadAndConvert(benchmark::State& state, const Case* c) {
   std::size_t bytes = 0;
   for (auto _ : state) {
-    SDL_AudioSpec spec;
+    SDL_AudioSpec loaded;
     Uint8* buf = nullptr;
     Uint32 len = 0;
-    if (!SDL_LoadWAV(c->path.c_str(), &spec, &buf, &len)) {
+    if (!SDL_LoadWAV(c->path.c_str(), &loaded, &buf, &len)) {
       state.SkipWithError(SDL_GetError());
       return;
     }
     SDL_AudioCVT cvt;
-    if (SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_U8, 1, static_cast<int>(c->sessionRate)) < 0) {
+    if (SDL_BuildAudioCVT(&cvt, loaded.format, loaded.channels, loaded.freq, AUDIO_U8, 1, static_cast<int>(c->sessionRate)) < 0) {
       SDL_FreeWAV(buf);
       state.SkipWithError(SDL_GetError());
       return;
@@ -145,17 +146,6 @@ void ReadFileOnly(benchmark::State& state, const Case* c) {
     benchmark::DoNotOptimize(buf.get());
   }
 }
-
-// Keeps each benchmark's time per iteration for the ratios printed at the end.
-class RecordingReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& r : runs)
-      if (r.run_type == Run::RT_Iteration && !r.error_occurred) times[r.benchmark_name()] = r.GetAdjustedRealTime();
-  }
-  std::map<std::string, double> times;
-};
 
 }  // namespace
 

@@ -176,8 +176,8 @@ std::vector<std::string> SdlWaveOut::Devices() {
   // The system's default output goes first, as device 0. Drivers that cannot
   // list their devices still have the default one.
   char* defaultName = nullptr;
-  SDL_AudioSpec spec;
-  if (SDL_GetDefaultAudioInfo(&defaultName, &spec, 0) == 0 && defaultName) {
+  SDL_AudioSpec defaultFormat;
+  if (SDL_GetDefaultAudioInfo(&defaultName, &defaultFormat, 0) == 0 && defaultName) {
     auto it = std::find(names.begin(), names.end(), std::string(defaultName));
     if (it != names.end()) std::rotate(names.begin(), it, it + 1);
     else names.insert(names.begin(), std::string(defaultName));
