@@ -60,6 +60,22 @@ struct WaveBlock {
   std::uintptr_t user = 0;   // the owner's own use
 };
 
+// The flag rules every device shares: prepared blocks may be written, a block in a
+// device's queue may not be unprepared, and a written block is not done until it comes back.
+inline std::uint32_t MarkPrepared(WaveBlock& block) {
+  block.flags.fetch_or(kBlockPrepared);
+  return kWaveOk;
+}
+inline std::uint32_t MarkUnprepared(WaveBlock& block) {
+  if (block.flags.load() & kBlockInQueue) return kWaveErrorStillPlaying;
+  block.flags.fetch_and(~kBlockPrepared);
+  return kWaveOk;
+}
+inline void MarkQueued(WaveBlock& block) {
+  block.flags.fetch_and(~kBlockDone);
+  block.flags.fetch_or(kBlockInQueue);
+}
+
 // -1 selects the system's default output ("the mapper").
 constexpr int kWaveMapper = -1;
 

@@ -36,14 +36,11 @@ class VirtualWaveDevice final : public WaveOutDevice {
 
   std::uint32_t Prepare(WaveBlock& block) override {
     if (system_.prepares_++ == config_.failingPrepare) return kWaveErrorNoMemory;
-    block.flags.fetch_or(kBlockPrepared);
-    return kWaveOk;
+    return MarkPrepared(block);
   }
 
   std::uint32_t Unprepare(WaveBlock& block) override {
-    if (block.flags.load() & kBlockInQueue) return kWaveErrorStillPlaying;
-    block.flags.fetch_and(~kBlockPrepared);
-    return kWaveOk;
+    return MarkUnprepared(block);
   }
 
   std::uint32_t Write(WaveBlock& block) override {
@@ -52,8 +49,7 @@ class VirtualWaveDevice final : public WaveOutDevice {
     if (system_.writes_++ == config_.failingWrite) return kWaveErrorGeneric;
     if (!(block.flags.load() & kBlockPrepared)) return kWaveErrorUnprepared;
     if (count_ == queue_.size()) return kWaveErrorNoMemory;
-    block.flags.fetch_and(~kBlockDone);
-    block.flags.fetch_or(kBlockInQueue);
+    MarkQueued(block);
     queue_[(head_ + count_) % queue_.size()] = &block;
     ++count_;
     if (!paused_) StartSounding(now);

@@ -44,22 +44,18 @@ class SdlWaveDevice final : public WaveOutDevice {
   }
 
   std::uint32_t Prepare(WaveBlock& block) override {
-    block.flags.fetch_or(kBlockPrepared);
-    return kWaveOk;
+    return MarkPrepared(block);
   }
 
   std::uint32_t Unprepare(WaveBlock& block) override {
-    if (block.flags.load() & kBlockInQueue) return kWaveErrorStillPlaying;
-    block.flags.fetch_and(~kBlockPrepared);
-    return kWaveOk;
+    return MarkUnprepared(block);
   }
 
   std::uint32_t Write(WaveBlock& block) override {
     if (!(block.flags.load() & kBlockPrepared)) return kWaveErrorUnprepared;
     Locked lock(id_);
     if (count_ == queue_.size()) return kWaveErrorNoMemory;
-    block.flags.fetch_and(~kBlockDone);
-    block.flags.fetch_or(kBlockInQueue);
+    MarkQueued(block);
     queue_[(head_ + count_) % queue_.size()] = &block;
     ++count_;
     return kWaveOk;
