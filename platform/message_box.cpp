@@ -45,8 +45,8 @@ void DrawStopIcon(Bitmap& frame, int x, int y) {
 
 class MessageBoxWindow final : public TopLevelWindow {
  public:
-  MessageBoxWindow(const std::string& text, BoxIcon icon, std::vector<std::string> lines, int width, int height,
-                   int textX, int textY, int buttonY)
+  MessageBoxWindow(BoxIcon icon, std::vector<std::string> lines, int width, int height, int textX, int textY,
+                   int buttonY)
       : TopLevelWindow("box", Kind::kMessageBox, g_title, width, height),
         icon_(icon),
         lines_(std::move(lines)),
@@ -55,7 +55,6 @@ class MessageBoxWindow final : public TopLevelWindow {
         ok_(*this, "OK", {(width - kButtonWidth) / 2, buttonY, (width - kButtonWidth) / 2 + kButtonWidth,
                           buttonY + kButtonHeight},
             "OK", kBoxFont) {
-    (void)text;
     ok_.SetTabOrder(0);
     ok_.onClick = [this] { closed_ = true; };
     onCloseRequest = [this] { closed_ = true; };
@@ -122,7 +121,7 @@ void ShowMessageBox(const std::string& text, BoxIcon icon) {
     }
 
   {
-    MessageBoxWindow box(text, icon, std::move(lines), width, height, textX, textY, buttonY);
+    MessageBoxWindow box(icon, std::move(lines), width, height, textX, textY, buttonY);
     const ScreenSize screen = CurrentBackend().Screen();
     box.SetPosition((screen.width - width) / 2, (screen.height - height) / 2);
     box.FocusFirst();

@@ -212,9 +212,8 @@ void ImageControl::TraceShape(const char* ev, Rect box) {
   Invalidate();
 }
 
-void ImageControl::StretchFrom(const ImageControl& source, Rect s, Rect d) {
-  const Bitmap& from = source.picture_.Empty() ? const_cast<ImageControl&>(source).Picture() : source.picture_;
-  StretchCopy(from, s, Picture(), d);
+void ImageControl::StretchFrom(ImageControl& source, Rect s, Rect d) {
+  StretchCopy(source.Picture(), s, Picture(), d);
   trace::Event("stretch")
       .Str("from", source.Name())
       .Str("to", Name())

@@ -169,7 +169,7 @@ class ImageControl final : public Control {
   void TextOut(int x, int y, const std::string& text);
   void FillRect(Rect box);
   void FillEllipse(Rect box);
-  void StretchFrom(const ImageControl& source, Rect sourceRect, Rect destRect);
+  void StretchFrom(ImageControl& source, Rect sourceRect, Rect destRect);
 
   void Paint(Bitmap& frame) override;
 
