@@ -13,6 +13,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define WAVEMIX_AVX2 1
+#endif
 
 namespace wavemix {
 namespace {
@@ -28,6 +32,42 @@ void MixTail(std::uint8_t* dest, const std::uint8_t* const* sources, int count, 
     dest[k] = Clip(v);
   }
 }
+
+#if defined(WAVEMIX_AVX2)
+// The same sum, 64 bytes a step, for processors that have 256-bit integer
+// lanes (nearly every one in use); chosen at run time so the build needs no flag.
+// Unpacking and packing work within each 128-bit half, which keeps bytes in order.
+__attribute__((target("avx2"))) std::int32_t MixWide(std::uint8_t* dest, const std::uint8_t* const* sources,
+                                                    int count, std::int32_t n) {
+  const __m256i bias = _mm256_set1_epi16(static_cast<short>(128 * (count - 1)));
+  const __m256i zero = _mm256_setzero_si256();
+  std::int32_t k = 0;
+  for (; k + 64 <= n; k += 64) {
+    __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(sources[0] + k));
+    __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(sources[0] + k + 32));
+    __m256i a0 = _mm256_unpacklo_epi8(a, zero), a1 = _mm256_unpackhi_epi8(a, zero);
+    __m256i b0 = _mm256_unpacklo_epi8(b, zero), b1 = _mm256_unpackhi_epi8(b, zero);
+    for (int i = 1; i < count; ++i) {
+      a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(sources[i] + k));
+      b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(sources[i] + k + 32));
+      a0 = _mm256_add_epi16(a0, _mm256_unpacklo_epi8(a, zero));
+      a1 = _mm256_add_epi16(a1, _mm256_unpackhi_epi8(a, zero));
+      b0 = _mm256_add_epi16(b0, _mm256_unpacklo_epi8(b, zero));
+      b1 = _mm256_add_epi16(b1, _mm256_unpackhi_epi8(b, zero));
+    }
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dest + k),
+                        _mm256_packus_epi16(_mm256_sub_epi16(a0, bias), _mm256_sub_epi16(a1, bias)));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dest + k + 32),
+                        _mm256_packus_epi16(_mm256_sub_epi16(b0, bias), _mm256_sub_epi16(b1, bias)));
+  }
+  return k;
+}
+
+bool HasWideLanes() {
+  static const bool has = __builtin_cpu_supports("avx2");
+  return has;
+}
+#endif
 
 }  // namespace
 
@@ -50,6 +90,9 @@ void MixBytes(std::uint8_t* dest, const std::uint8_t* const* sources, int count,
     return;
   }
   std::int32_t k = 0;
+#if defined(WAVEMIX_AVX2)
+  if (HasWideLanes()) k = MixWide(dest, sources, count, n);
+#endif
 #if defined(__SSE2__)
   // sum(s) - 128 (count - 1) == 128 + sum(s - 128)
   const __m128i bias = _mm_set1_epi16(static_cast<short>(128 * (count - 1)));
