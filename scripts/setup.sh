@@ -4,7 +4,7 @@
 set -euo pipefail
 packages=(
   build-essential cmake pkg-config
-  libsdl2-dev libfreetype-dev libfontconfig-dev libfluidsynth-dev
+  libsdl2-dev libx11-dev libfreetype-dev libfontconfig-dev libfluidsynth-dev
   fonts-ipafont-gothic fluid-soundfont-gm timgm6mb-soundfont
   libgtest-dev libgmock-dev libbenchmark-dev
 )

@@ -8,6 +8,8 @@
 #include "platform/sdl/fluid_sequencer.h"
 #include "platform/sdl/freetype_fonts.h"
 #include "platform/sdl/sdl_wave_out.h"
+#include "platform/sdl/window_frame.h"
+#include "platform/event_loop.h"
 #include "platform/widgets.h"
 
 namespace platform {
@@ -126,6 +128,11 @@ void SdlBackend::Translate(const void* raw) {
       input_.push_back(in);
       return;
     }
+    case SDL_QUIT:
+      // The system asks the program to end (a termination signal, a logout):
+      // leave the loop, so the window's handlers still release what they hold.
+      Loop().Quit();
+      return;
     case SDL_WINDOWEVENT: {
       NativeWindow* n = FindNative(e.window.windowID);
       if (!n) return;
@@ -157,8 +164,10 @@ void SdlBackend::WindowShown(TopLevelWindow& window) {
     x = static_cast<int>(SDL_WINDOWPOS_CENTERED);
     y = static_cast<int>(SDL_WINDOWPOS_CENTERED);
   }
-  native->window = SDL_CreateWindow(window.Caption().c_str(), x, y, w, h, SDL_WINDOW_SHOWN);
+  native->window = SDL_CreateWindow(window.Caption().c_str(), x, y, w, h, SDL_WINDOW_HIDDEN);
   if (!native->window) throw std::runtime_error(std::string("cannot open a window: ") + SDL_GetError());
+  RequestCloseBoxOnly(native->window);  // a fixed frame, as the game's windows always had
+  SDL_ShowWindow(native->window);
   if (window.WindowKind() == TopLevelWindow::Kind::kMessageBox) {
     for (auto& [owner, other] : natives_)
       if (owner->WindowKind() == TopLevelWindow::Kind::kForm) SDL_SetWindowModalFor(native->window, other->window);
