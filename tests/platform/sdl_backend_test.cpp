@@ -1,0 +1,97 @@
+// The real backend without a display: SDL's dummy video and audio drivers, our
+// windows and controls, real fonts, and input arriving as SDL events.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <cstdlib>
+#include <memory>
+
+#include "platform/backend.h"
+#include "platform/event_loop.h"
+#include "platform/font.h"
+#include "platform/sdl/sdl_backend.h"
+#include "platform/utf8.h"
+#include "platform/widgets.h"
+
+using namespace platform;
+
+namespace {
+
+class SdlBackendTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    try {
+      Install(std::make_unique<SdlBackend>(SdlOptions{2, ""}));
+    } catch (const std::exception& e) {
+      GTEST_SKIP() << "the real backend cannot start here: " << e.what();
+    }
+  }
+  void TearDown() override {
+    if (Installed()) Uninstall();
+  }
+};
+
+// Pixels of `ink` inside `r`.
+int Count(const Bitmap& b, Rect r, Color ink) {
+  int n = 0;
+  for (int y = r.top; y < r.bottom; ++y)
+    for (int x = r.left; x < r.right; ++x) n += b.Pixel(x, y) == ink;
+  return n;
+}
+
+}  // namespace
+
+TEST_F(SdlBackendTest, JapaneseCaptionsAreDrawnWithRealGlyphs) {
+  TopLevelWindow form("Form1", TopLevelWindow::Kind::kForm, "t", 301, 264);
+  PushButton start(form, "start_b", {0, 204, 269, 261}, "ＳＴＡＲＴボタン", {"ＭＳ Ｐゴシック", 19, true});
+  form.Show();
+  form.PaintNow();
+  const int ink = Count(form.Frame(), start.Bounds(), kWindowText);
+  EXPECT_GT(ink, 150) << "the caption left too few dark pixels";
+
+  // Each katakana draws its own shape, not the same empty box as a character no font has.
+  auto face = Fonts().Face("ＭＳ ゴシック", PointsToPixels(8), false);
+  auto shape = [&](char32_t c) {
+    Bitmap b(16, 16, kWhite);
+    face->Draw(b, 0, 0, std::u32string(1, c), kBlack);
+    return b.Pixels();
+  };
+  const auto missing = shape(U'\U0010FFFD');
+  for (char32_t c : {U'ボ', U'タ', U'ン', U'宇', U'ｵ'}) {
+    EXPECT_NE(shape(c), missing) << static_cast<std::uint32_t>(c);
+    EXPECT_NE(shape(c), std::vector<Color>(16 * 16, kWhite)) << static_cast<std::uint32_t>(c);
+  }
+  // "ＭＳ ゴシック" maps to a fixed-pitch face and "ＭＳ Ｐゴシック" to a proportional one.
+  EXPECT_EQ(face->Measure(U"i"), face->Measure(U"W"));
+  EXPECT_LT(face->Measure(U"W"), face->Measure(U"宇"));
+  auto proportional = Fonts().Face("ＭＳ Ｐゴシック", PointsToPixels(9), false);
+  EXPECT_LT(proportional->Measure(U"i"), proportional->Measure(U"W"));
+}
+
+TEST_F(SdlBackendTest, MouseClicksArriveAsSdlEventsAtTheWindowsScale) {
+  TopLevelWindow form("Form1", TopLevelWindow::Kind::kForm, "t", 301, 264);
+  PushButton start(form, "start_b", {0, 204, 269, 261}, "START", {"ＭＳ Ｐゴシック", 19, true});
+  int clicks = 0;
+  start.onClick = [&] { ++clicks; };
+  form.Show();
+  // The SDL window is the only one: find it through its id.
+  Uint32 id = 0;
+  for (Uint32 candidate = 1; candidate < 16 && !id; ++candidate)
+    if (SDL_GetWindowFromID(candidate)) id = candidate;
+  ASSERT_NE(id, 0u);
+  for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
+    SDL_Event e{};
+    e.type = type;
+    e.button.windowID = id;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.x = 100 * 2;  // screen pixels at scale 2
+    e.button.y = 230 * 2;
+    SDL_PushEvent(&e);
+  }
+  for (int i = 0; i < 10 && clicks == 0; ++i) Loop().Step(false);
+  EXPECT_EQ(clicks, 1);
+  EXPECT_EQ(form.Focus(), &start);
+}
