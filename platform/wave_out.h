@@ -75,6 +75,10 @@ inline void MarkQueued(WaveBlock& block) {
   block.flags.fetch_and(~kBlockDone);
   block.flags.fetch_or(kBlockInQueue);
 }
+inline void MarkReturned(WaveBlock& block) {
+  block.flags.fetch_and(~kBlockInQueue);
+  block.flags.fetch_or(kBlockDone);
+}
 
 // -1 selects the system's default output ("the mapper").
 constexpr int kWaveMapper = -1;

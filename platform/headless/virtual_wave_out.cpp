@@ -133,8 +133,7 @@ class VirtualWaveDevice final : public WaveOutDevice {
     WaveBlock* block = queue_[head_];
     head_ = (head_ + 1) % queue_.size();
     --count_;
-    block->flags.fetch_and(~kBlockInQueue);
-    block->flags.fetch_or(kBlockDone);
+    MarkReturned(*block);
     PostMessage(window_, kMsgWaveOutDone, reinterpret_cast<std::uintptr_t>(this), reinterpret_cast<std::intptr_t>(block));
   }
 

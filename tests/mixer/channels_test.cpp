@@ -12,15 +12,6 @@
 namespace wavemix::test {
 namespace {
 
-std::string ErrorOf(const std::function<void()>& call) {
-  try {
-    call();
-  } catch (const EWaveMixError& e) {
-    return e.what();
-  }
-  return "(no error)";
-}
-
 class Channels : public MixerTest {
  protected:
   void SetUp() override {
@@ -76,7 +67,7 @@ TEST_F(Channels, OpenChecksItsArgumentsInOrder) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "channel " << c.channel << " flags " << c.flags);
-    EXPECT_EQ(ErrorOf([&] { WaveMixOpenChannel(s_, c.channel, c.flags); }), c.message);
+    EXPECT_EQ(ErrorText([&] { WaveMixOpenChannel(s_, c.channel, c.flags); }), c.message);
   }
   EXPECT_EQ(s_->openChannelCount, 1);
 }
@@ -96,14 +87,14 @@ TEST_F(Channels, OpenAllAndOpenCountLeaveOpenChannelsAlone) {
 TEST_F(Channels, FlushAndCloseCheckTheChannel) {
   WaveMixOpenChannel(s_, 1, mixOpenOne);
   for (auto op : {&WaveMixFlushChannel, &WaveMixCloseChannel}) {
-    EXPECT_EQ(ErrorOf([&] { op(s_, 8, 0); }), "Invalid channel number");
-    EXPECT_EQ(ErrorOf([&] { op(s_, -1, mixNoRemix); }), "Invalid channel number");
-    EXPECT_EQ(ErrorOf([&] { op(s_, 2, 0); }), "The specified channel was not open");
+    EXPECT_EQ(ErrorText([&] { op(s_, 8, 0); }), "Invalid channel number");
+    EXPECT_EQ(ErrorText([&] { op(s_, -1, mixNoRemix); }), "Invalid channel number");
+    EXPECT_EQ(ErrorText([&] { op(s_, 2, 0); }), "The specified channel was not open");
     // With mixFlushAll the channel argument is not looked at.
-    EXPECT_EQ(ErrorOf([&] { op(s_, 99, mixFlushAll); }), "(no error)");
+    EXPECT_EQ(ErrorText([&] { op(s_, 99, mixFlushAll); }), "(no error)");
   }
   EXPECT_EQ(s_->openChannelCount, 0);
-  EXPECT_EQ(ErrorOf([&] { WaveMixCloseChannel(s_, 1, 0); }), "The specified channel was not open");
+  EXPECT_EQ(ErrorText([&] { WaveMixCloseChannel(s_, 1, 0); }), "The specified channel was not open");
 }
 
 TEST_F(Channels, FlushEmptiesAndCloseAlsoCloses) {
@@ -128,25 +119,25 @@ TEST_F(Channels, FlushEmptiesAndCloseAlsoCloses) {
 TEST_F(Channels, PlayChecksItsRequestInOrder) {
   MixWave* w = WaveOfLength(10);
   MixSession* closed = nullptr;
-  EXPECT_EQ(ErrorOf([&] { WaveMixPlay(nullptr); }), "nil parameters pointer passed to WaveMixPlay");
+  EXPECT_EQ(ErrorText([&] { WaveMixPlay(nullptr); }), "nil parameters pointer passed to WaveMixPlay");
   MixPlayParams p = Params(0, nullptr);
   p.session = closed;
-  EXPECT_EQ(ErrorOf([&] { WaveMixPlay(&p); }), "Invalid Session handle");
+  EXPECT_EQ(ErrorText([&] { WaveMixPlay(&p); }), "Invalid Session handle");
   p.session = s_;
-  EXPECT_EQ(ErrorOf([&] { WaveMixPlay(&p); }), "nil wave pointer passed to WaveMixPlay!");
+  EXPECT_EQ(ErrorText([&] { WaveMixPlay(&p); }), "nil wave pointer passed to WaveMixPlay!");
   p.wave = w;
-  EXPECT_EQ(ErrorOf([&] { WaveMixPlay(&p); }), "Wave device not allocated, call WaveMixActivate(hMixSession,TRUE)");
+  EXPECT_EQ(ErrorText([&] { WaveMixPlay(&p); }), "Wave device not allocated, call WaveMixActivate(hMixSession,TRUE)");
   WaveMixActivate(s_, true);
-  EXPECT_EQ(ErrorOf([&] { WaveMixPlay(&p); }), "You must open a channel before you can play a wave");
+  EXPECT_EQ(ErrorText([&] { WaveMixPlay(&p); }), "You must open a channel before you can play a wave");
   WaveMixOpenChannel(s_, 1, mixOpenOne);
   EXPECT_EQ(s_->playCounter, 0);
-  EXPECT_EQ(ErrorOf([&] { WaveMixPlay(&p); }), "The specified channel was not open");
+  EXPECT_EQ(ErrorText([&] { WaveMixPlay(&p); }), "The specified channel was not open");
   // The refused request still counted and stamped its channel.
   EXPECT_EQ(s_->playCounter, 1);
   EXPECT_EQ(s_->channelStamp[0], 1);
   for (int bad : {8, -1, 1000}) {
     p.channel = bad;
-    EXPECT_EQ(ErrorOf([&] { WaveMixPlay(&p); }), "The specified channel was not open");
+    EXPECT_EQ(ErrorText([&] { WaveMixPlay(&p); }), "The specified channel was not open");
   }
   EXPECT_EQ(s_->playCounter, 4);
   p.channel = 1;
@@ -155,7 +146,7 @@ TEST_F(Channels, PlayChecksItsRequestInOrder) {
   // Closing a channel and playing on it.
   WaveMixCloseChannel(s_, 1, 0);
   WaveMixOpenChannel(s_, 2, mixOpenOne);
-  EXPECT_EQ(ErrorOf([&] { WaveMixPlay(&p); }), "The specified channel was not open");
+  EXPECT_EQ(ErrorText([&] { WaveMixPlay(&p); }), "The specified channel was not open");
 }
 
 TEST_F(Channels, PlacesRequestsOnTheTimeline) {
@@ -265,13 +256,13 @@ TEST_F(Channels, LeastRecentlyUsedFromAClosedChannelZero) {
   MixPlayParams p = Params(1, w);
   WaveMixPlay(&p);  // stamp[1] = 1
   p = Params(0, w);
-  EXPECT_EQ(ErrorOf([&] { WaveMixPlay(&p); }), "The specified channel was not open");  // stamp[0] = 2
+  EXPECT_EQ(ErrorText([&] { WaveMixPlay(&p); }), "The specified channel was not open");  // stamp[0] = 2
   p = Params(0, w, mixLruChannel);
   WaveMixPlay(&p);
   EXPECT_EQ(p.channel, 1);
   // With every open channel fresher than closed channel 0, the request fails on it.
   p = Params(0, w, mixLruChannel);
-  EXPECT_EQ(ErrorOf([&] { WaveMixPlay(&p); }), "The specified channel was not open");
+  EXPECT_EQ(ErrorText([&] { WaveMixPlay(&p); }), "The specified channel was not open");
   EXPECT_EQ(p.channel, 0);
 }
 
@@ -305,7 +296,7 @@ TEST_F(Channels, ThePoolHoldsAHundredNodes) {
   for (int i = 0; i < kPlayNodeCount; ++i) Play(i % kChannelCount, w);
   EXPECT_EQ(FreePlayNodeCount(), 0);
   const std::int32_t counter = s_->playCounter;
-  EXPECT_EQ(ErrorOf([&] { Play(0, w); }), "Not enough memory");
+  EXPECT_EQ(ErrorText([&] { Play(0, w); }), "Not enough memory");
   EXPECT_EQ(s_->playCounter, counter + 1);
   // Freeing one channel's nodes makes room again.
   WaveMixFlushChannel(s_, 3, mixNoRemix);  // held 13 of them
@@ -340,12 +331,12 @@ TEST_F(Channels, RefusesWavesThatAreNotLive) {
   Ready();
   MixWave* w = WaveOfLength(10);
   Free(w);
-  EXPECT_EQ(ErrorOf([&] { WaveMixFreeWave(s_, w); }), "The given pointer was not valid");
-  EXPECT_EQ(ErrorOf([&] { WaveMixFreeWave(s_, nullptr); }), "The given pointer was not valid");
+  EXPECT_EQ(ErrorText([&] { WaveMixFreeWave(s_, w); }), "The given pointer was not valid");
+  EXPECT_EQ(ErrorText([&] { WaveMixFreeWave(s_, nullptr); }), "The given pointer was not valid");
   MixWave lookalike;
-  EXPECT_EQ(ErrorOf([&] { WaveMixFreeWave(s_, &lookalike); }), "The given pointer was not valid");
-  EXPECT_EQ(ErrorOf([&] { Play(0, w); }), "The given pointer was not valid");
-  EXPECT_EQ(ErrorOf([&] { Play(0, &lookalike); }), "The given pointer was not valid");
+  EXPECT_EQ(ErrorText([&] { WaveMixFreeWave(s_, &lookalike); }), "The given pointer was not valid");
+  EXPECT_EQ(ErrorText([&] { Play(0, w); }), "The given pointer was not valid");
+  EXPECT_EQ(ErrorText([&] { Play(0, &lookalike); }), "The given pointer was not valid");
   EXPECT_EQ(FreePlayNodeCount(), kPlayNodeCount);
 }
 

@@ -4,15 +4,6 @@
 
 namespace wavemix::test {
 
-std::string ErrorText(const std::function<void()>& call) {
-  try {
-    call();
-  } catch (const EWaveMixError& e) {
-    return e.what();
-  }
-  return "(no error)";
-}
-
 platform::HeadlessBackend& OutputTest::Backend() {
   return static_cast<platform::HeadlessBackend&>(platform::CurrentBackend());
 }

@@ -12,7 +12,6 @@
 
 namespace wavemix::test {
 
-std::string ErrorText(const std::function<void()>& call);
 
 class OutputTest : public MixerTest {
  protected:

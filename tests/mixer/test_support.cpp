@@ -15,6 +15,16 @@
 
 namespace wavemix::test {
 
+std::string ErrorText(const std::function<void()>& call) {
+  try {
+    call();
+  } catch (const EWaveMixError& e) {
+    return e.what();
+  }
+  return "(no error)";
+}
+
+
 void Put16(Bytes& b, std::uint16_t v) {
   b.push_back(static_cast<std::uint8_t>(v));
   b.push_back(static_cast<std::uint8_t>(v >> 8));

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -30,6 +31,9 @@ Bytes FmtData(std::uint16_t tag, std::uint16_t channels, std::uint32_t rate, std
 Bytes Wav(std::uint16_t channels, std::uint32_t rate, std::uint16_t bits, const Bytes& data);
 // Little-endian 16-bit samples as bytes.
 Bytes Samples16(std::initializer_list<std::int16_t> samples);
+
+// The text of the EWaveMixError that `call` raises, or "(no error)".
+std::string ErrorText(const std::function<void()>& call);
 
 // Runs the procedures of the messages posted so far.
 void DispatchPostedMessages();
