@@ -1,6 +1,6 @@
 // オルヴァン４: picks a platform backend, opens the game's window and runs it.
 //
-//   orvan4 [--scale N] [--soundfont FILE] [--trace FILE|-]
+//   orvan4 [--scale N] [--soundfont FILE] [--no-sound] [--trace FILE|-]
 //   orvan4 --headless [--script FILE] [--auto] [--trace FILE|-]
 #include <cstdlib>
 #include <cstring>
@@ -27,11 +27,12 @@ struct Options {
   std::optional<std::string> trace;
   int scale = 0;
   std::string soundFont;
+  bool sound = true;
 };
 
 [[noreturn]] void Usage(const std::string& problem) {
   std::cerr << "orvan4: " << problem << "\n"
-            << "usage: orvan4 [--scale N] [--soundfont FILE] [--trace FILE|-]\n"
+            << "usage: orvan4 [--scale N] [--soundfont FILE] [--no-sound] [--trace FILE|-]\n"
             << "       orvan4 --headless [--script FILE] [--auto] [--trace FILE|-]\n";
   std::exit(2);
 }
@@ -50,6 +51,7 @@ Options Parse(int argc, char** argv) {
     else if (a == "--script") o.script = value();
     else if (a == "--trace") o.trace = value();
     else if (a == "--soundfont") o.soundFont = value();
+    else if (a == "--no-sound") o.sound = false;
     else if (a == "--scale") {
       const std::string v = value();
       char* end = nullptr;
@@ -76,6 +78,7 @@ int main(int argc, char** argv) {
   std::unique_ptr<platform::HeadlessDriver> driver;
   std::ifstream script;
   platform::HeadlessBackend* headless = nullptr;
+  platform::SdlBackend* sdl = nullptr;
   try {
     if (options.headless) {
       auto backend = std::make_unique<platform::HeadlessBackend>();
@@ -90,7 +93,10 @@ int main(int argc, char** argv) {
       }
       headless->SetDriver(driver.get());
     } else {
-      platform::Install(std::make_unique<platform::SdlBackend>(platform::SdlOptions{options.scale, options.soundFont}));
+      auto backend =
+          std::make_unique<platform::SdlBackend>(platform::SdlOptions{options.scale, options.soundFont, options.sound});
+      sdl = backend.get();
+      platform::Install(std::move(backend));
     }
   } catch (const std::exception& e) {
     std::cerr << "orvan4: " << e.what() << "\n";
@@ -114,7 +120,12 @@ int main(int argc, char** argv) {
     try {
       form = std::make_unique<TForm1>();
     } catch (const std::exception& e) {
-      // The window cannot exist without its mixer: report why, then end.
+      // The window cannot exist without its mixer: report why, then end. Without
+      // a sound output the box alone would leave a player guessing.
+      if (sdl && !sdl->AudioFailure().empty())
+        std::cerr << "orvan4: no sound output could be opened (" << sdl->AudioFailure()
+                  << "). Start the desktop's sound server (PulseAudio or PipeWire), or play without sound: "
+                     "orvan4 --no-sound\n";
       platform::ShowErrorBox(e.what());
       status = 1;
     }

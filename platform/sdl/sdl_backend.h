@@ -12,9 +12,14 @@
 
 namespace platform {
 
+class AudioOutput;
+class FluidSequencer;
+class SdlWaveOut;
+
 struct SdlOptions {
   int scale = 0;              // 0: the largest that fits the display comfortably
   std::string soundFont;      // empty: the system's General MIDI sound font
+  bool sound = true;          // false: a silent output on the real clock, and no music
 };
 
 class SdlBackend final : public Backend {
@@ -26,6 +31,7 @@ class SdlBackend final : public Backend {
   void SleepMs(std::uint32_t ms) override;
   bool WaitForEvents(std::optional<std::uint32_t> deadline) override;
   void Wake() override;
+  void DeliverFinished() override;
   void TakeInput(std::vector<InputEvent>& out) override;
   void WindowShown(TopLevelWindow& window) override;
   void WindowClosed(TopLevelWindow& window) override;
@@ -36,6 +42,9 @@ class SdlBackend final : public Backend {
   Sequencer& Music() override;
 
   int Scale() const { return scale_; }
+  // Why the wave output could not be opened, in the audio system's words; empty
+  // when it could (or nobody tried).
+  std::string AudioFailure() const;
 
  private:
   struct NativeWindow;
@@ -44,12 +53,13 @@ class SdlBackend final : public Backend {
 
   SdlOptions options_;
   int scale_ = 1;
-  std::uint32_t wakeEvent_ = 0;
   std::vector<InputEvent> input_;
   std::map<TopLevelWindow*, std::unique_ptr<NativeWindow>> natives_;
   std::unique_ptr<FontEngine> fonts_;
-  std::unique_ptr<WaveOutSystem> wave_;
+  std::unique_ptr<AudioOutput> audio_;  // shared by the effects and the music
+  std::unique_ptr<SdlWaveOut> wave_;
   std::unique_ptr<Sequencer> music_;
+  FluidSequencer* fluid_ = nullptr;     // music_, when it is FluidSynth
 };
 
 }  // namespace platform
