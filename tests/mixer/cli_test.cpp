@@ -123,10 +123,9 @@ Bytes Ramp(std::size_t n, int step) {
 Bytes Part(const Bytes& b, std::size_t from, std::size_t n) { return Bytes(b.begin() + from, b.begin() + from + n); }
 
 TEST_F(Cli, RenderWritesWhatTheDevicePlayedInDeviceTime) {
-  // At the output's own rate (the disk driver's 44100), samples pass through unchanged.
   const Bytes a = Ramp(3000, 3), b = Ramp(1000, 5);
-  const std::string aFile = dir_.Write("a.wav", Wav(1, 44100, 8, a));
-  const std::string bFile = dir_.Write("b.wav", Wav(1, 44100, 8, b));
+  const std::string aFile = dir_.Write("a.wav", Wav(1, 11025, 8, a));
+  const std::string bFile = dir_.Write("b.wav", Wav(1, 11025, 8, b));
   const std::string out = (dir_.path() / "out.wav").string();
   ToolRun r = Wavemix("render --rate 11025 -o '" + out + "' 500:1:'" + bFile + "' 0:0:'" + aFile + "'", dir_);
   ASSERT_EQ(r.status, 0) << r.err;
