@@ -3,9 +3,9 @@
 //
 // Four-point cubic (Catmull-Rom) interpolation between source samples. The source
 // is pulled one byte at a time, so the caller knows exactly how many bytes have
-// gone in: that count is the device's position. A pulled byte is heard two source
-// samples later (the interpolator's look-ahead). Equal rates pass samples through
-// unchanged.
+// gone in: that count is the device's position. A sample is heard three source
+// samples after it is pulled (the interpolator's look-ahead, about 0.3 ms at
+// 11025 a second). Equal rates pass samples through unchanged.
 #pragma once
 #include <cstdint>
 

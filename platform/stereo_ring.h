@@ -23,10 +23,11 @@ class StereoRing {
   std::size_t Capacity() const { return mask_ + 1; }
 
   // ---- producer ----
-  // Frames that can be written now.
+  // Frames that can be written now. Dropped frames make room only once the
+  // consumer has passed them: it may be reading them at this moment.
   std::size_t Space() const {
-    const std::uint64_t read = std::max(read_.load(std::memory_order_acquire), dropTo_.load(std::memory_order_relaxed));
-    return Capacity() - static_cast<std::size_t>(write_.load(std::memory_order_relaxed) - read);
+    return Capacity() - static_cast<std::size_t>(write_.load(std::memory_order_relaxed) -
+                                                 read_.load(std::memory_order_acquire));
   }
   // Appends `frames` frames (at most Space()).
   void Write(const float* stereo, std::size_t frames) {
