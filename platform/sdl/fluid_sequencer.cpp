@@ -1,6 +1,7 @@
 #include "platform/sdl/fluid_sequencer.h"
 
 #include <fluidsynth.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <chrono>
@@ -37,6 +38,10 @@ constexpr std::size_t kAheadFrames = 8192;
 constexpr int kChunkFrames = 512;
 constexpr auto kRefillPeriod = std::chrono::milliseconds(5);
 
+// Loading a sound font or an instrument's samples goes through large temporary
+// buffers; the allocator keeps what they leave unless asked to hand it back.
+void ReleaseFreedMemory() { malloc_trim(0); }
+
 // A RIFF file holding a sound bank (SF2 or SF3) or a downloadable sound set.
 // Anything else is refused before FluidSynth sees it: its fallback loaders
 // report such files noisily on stderr.
@@ -51,11 +56,14 @@ bool LooksLikeSoundFont(const std::string& path) {
 }  // namespace
 
 const std::vector<std::string>& DefaultSoundFonts() {
-  // The system's General MIDI alternative is whatever the administrator chose (or
-  // the best font installed); without it, the full FluidR3 font, then the small
-  // TimGM6mb. Samples are loaded per instrument as pieces need them, so even
-  // FluidR3 costs tens of megabytes, not its whole size.
+  // FluidR3's instruments in mono, compressed: the sound of the full FluidR3 font
+  // at about half its memory (its instrument records alone cost 28 MB, the mono
+  // font's 18 MB, and each piece's samples half as much). Then the system's
+  // General MIDI alternative (whatever the administrator chose), the full FluidR3
+  // font, and the small TimGM6mb. Samples are loaded per instrument as pieces
+  // need them, so no font costs its whole size.
   static const std::vector<std::string> fonts{
+      "/usr/share/sounds/sf3/FluidR3Mono_GM.sf3",
       "/usr/share/sounds/sf3/default-GM.sf3",
       "/usr/share/sounds/sf2/default-GM.sf2",
       "/usr/share/sounds/sf2/FluidR3_GM.sf2",
@@ -107,6 +115,7 @@ struct FluidSequencer::Engine {
     fluid_settings_setint(settings, "synth.threadsafe-api", 0);
     synth = new_fluid_synth(settings);
     if (synth && LooksLikeSoundFont(path)) soundFont = fluid_synth_sfload(synth, path.c_str(), 1);
+    ReleaseFreedMemory();
     return synth && soundFont != FLUID_FAILED;
   }
 
@@ -116,6 +125,7 @@ struct FluidSequencer::Engine {
     Close();
     piece = std::move(next);
     Pin(true);
+    ReleaseFreedMemory();
   }
 
   void Close() {
