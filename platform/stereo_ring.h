@@ -45,9 +45,11 @@ class StereoRing {
   // ---- consumer ----
   // Adds up to `frames` frames to `stereo`; returns how many there were.
   std::size_t AddTo(float* stereo, std::size_t frames) {
-    // The write index first: a drop made before that write is then seen too.
+    // The write index first: a drop made before that write is then seen too. A
+    // drop made after it may lie beyond it: then there is nothing to hear yet.
     const std::uint64_t write = write_.load(std::memory_order_acquire);
-    std::uint64_t read = std::max(read_.load(std::memory_order_relaxed), dropTo_.load(std::memory_order_acquire));
+    std::uint64_t read = std::min(
+        write, std::max(read_.load(std::memory_order_relaxed), dropTo_.load(std::memory_order_acquire)));
     const std::size_t n = std::min<std::size_t>(frames, static_cast<std::size_t>(write - read));
     for (std::size_t i = 0; i < n; ++i, ++read) {
       const std::size_t slot = 2 * static_cast<std::size_t>(read & mask_);
