@@ -1,6 +1,7 @@
 #include "platform/sdl/audio_output.h"
 
 #include <SDL.h>
+#include <alsa/asoundlib.h>
 
 #include <algorithm>
 #include <chrono>
@@ -19,11 +20,17 @@ constexpr const char* kSilentOutputName = "No sound output";
 // rendered ahead on a thread of its own and does not depend on it.
 int BufferFramesFor(int rate) { return rate > 48000 ? 1024 : 512; }
 
+// ALSA's library prints its own errors on stderr while SDL looks for a device
+// (eight lines on a machine without a sound card). SDL reports the failure that
+// matters in its own words; the rest is noise to a player.
+void QuietAlsaErrors(const char*, int, const char*, int, const char*, ...) {}
+
 }  // namespace
 
 AudioOutput::AudioOutput(Kind kind) : kind_(kind) {
   if (const char* slow = std::getenv("ORVAN_AUDIO_SLOW_CALLBACK_MS")) slowCallbackMs_ = std::clamp(std::atoi(slow), 0, 1000);
   if (kind_ == Kind::kDevice) {
+    snd_lib_error_set_handler(&QuietAlsaErrors);  // SDL opens the same library
     subsystemReady_ = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
     if (!subsystemReady_) error_ = SDL_GetError();
     // SDL announces devices coming and going by pushing events from its own
