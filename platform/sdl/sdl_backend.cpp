@@ -17,12 +17,10 @@
 namespace platform {
 namespace {
 
-// While the wave device holds blocks, the loop looks for finished ones this often,
-// so that the mixer's pump runs within a few milliseconds of a block coming back.
-constexpr std::int32_t kFinishedBlockPollMs = 5;
-// Otherwise the loop still looks round this often: a message posted from another
-// thread cannot end SDL's wait safely (on X11 that talks to a window the GUI
-// thread may be destroying), so it is picked up here.
+// The loop looks round at least this often, and sooner when the wave device
+// expects a block to come back (SdlWaveOut::NextDeliveryMs). A message posted
+// from another thread cannot end SDL's wait safely (on X11 that talks to a
+// window the GUI thread may be destroying), so it is picked up here.
 constexpr std::int32_t kIdleWakeMs = 100;
 
 }  // namespace
@@ -81,7 +79,8 @@ std::uint32_t SdlBackend::NowMs() { return SDL_GetTicks(); }
 void SdlBackend::SleepMs(std::uint32_t ms) { SDL_Delay(ms); }
 
 bool SdlBackend::WaitForEvents(std::optional<std::uint32_t> deadline) {
-  std::int32_t wait = wave_->Busy() ? kFinishedBlockPollMs : kIdleWakeMs;
+  std::int32_t wait = kIdleWakeMs;
+  if (const auto delivery = wave_->NextDeliveryMs()) wait = std::min(wait, static_cast<std::int32_t>(*delivery));
   if (deadline) wait = std::min(wait, static_cast<std::int32_t>(*deadline - SDL_GetTicks()));
   SDL_Event e;
   const int got = wait <= 0 ? SDL_PollEvent(&e) : SDL_WaitEventTimeout(&e, wait);

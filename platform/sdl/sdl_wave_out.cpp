@@ -10,6 +10,9 @@
 #include "platform/window.h"
 
 namespace platform {
+namespace {
+constexpr std::uint32_t kDeliveryPollMs = 5;
+}  // namespace
 
 // An open wave device: a source of the shared output. The members below the
 // lock line are shared with the audio thread and touched only under the
@@ -20,6 +23,8 @@ class SdlWaveDevice final : public WaveOutDevice, public AudioSource {
       : system_(system),
         output_(system.output_),
         window_(callbackWindow),
+        bytesPerSecond_(std::max<std::uint32_t>(format.avgBytesPerSec, 1)),
+        kPulledAheadMs(static_cast<std::uint32_t>(2 * 1000 * system.output_.BufferFrames() / system.output_.Rate() + 5)),
         converter_(format.samplesPerSec, static_cast<std::uint32_t>(system.output_.Rate())) {}
 
   bool Open(const std::string& name) {
@@ -42,7 +47,7 @@ class SdlWaveDevice final : public WaveOutDevice, public AudioSource {
     if (count_ == queue_.size()) return kWaveErrorNoMemory;
     MarkQueued(block);
     queue_[(head_ + count_) % queue_.size()] = &block;
-    ++count_;
+    if (count_++ == 0) headLeft_.store(block.length, std::memory_order_relaxed);
     held_.store(count_, std::memory_order_relaxed);
     return kWaveOk;
   }
@@ -81,6 +86,7 @@ class SdlWaveDevice final : public WaveOutDevice, public AudioSource {
   // Audio thread, lock held.
   void AddTo(float* stereo, int frames) override {
     converter_.AddTo(stereo, frames, [this] { return NextSample(); });
+    headLeft_.store(count_ > 0 ? queue_[head_]->length - offset_ : 0, std::memory_order_relaxed);
   }
 
   // GUI thread: the done messages of the blocks that came back, in order.
@@ -95,9 +101,14 @@ class SdlWaveDevice final : public WaveOutDevice, public AudioSource {
     finishedRead_.store(at, std::memory_order_release);
   }
 
-  bool Busy() const {
-    return held_.load(std::memory_order_relaxed) > 0 ||
-           finishedRead_.load(std::memory_order_relaxed) != finishedWrite_.load(std::memory_order_acquire);
+  std::optional<std::uint32_t> NextDeliveryMs() const {
+    if (finishedRead_.load(std::memory_order_relaxed) != finishedWrite_.load(std::memory_order_acquire)) return 0;
+    if (held_.load(std::memory_order_relaxed) == 0) return std::nullopt;
+    // The audio thread takes samples up to a couple of its buffers before they
+    // are heard; the head block cannot come back sooner than that ahead of its end.
+    const std::uint32_t leftMs = headLeft_.load(std::memory_order_relaxed) * 1000 / bytesPerSecond_;
+    const std::uint32_t earliest = leftMs > kPulledAheadMs ? leftMs - kPulledAheadMs : 0;
+    return std::max(earliest, kDeliveryPollMs);
   }
 
  private:
@@ -140,7 +151,10 @@ class SdlWaveDevice final : public WaveOutDevice, public AudioSource {
   // whoever holds the lock, read by the GUI thread alone.
   std::array<WaveBlock*, 256> finished_{};
   std::atomic<std::size_t> finishedWrite_{0}, finishedRead_{0};
-  std::atomic<std::size_t> held_{0};  // count_, for Busy without the lock
+  std::atomic<std::size_t> held_{0};  // count_, readable without the lock
+  std::atomic<std::uint32_t> headLeft_{0};  // bytes of the head block still to play, as of the last mix
+  const std::uint32_t bytesPerSecond_;
+  const std::uint32_t kPulledAheadMs;
   // ---- shared with the audio thread, under the output's lock ----
   PcmRateConverter converter_;
   std::array<WaveBlock*, 32> queue_{};
@@ -212,8 +226,11 @@ void SdlWaveOut::DeliverFinished() {
   for (SdlWaveDevice* d : open_) d->DeliverFinished();
 }
 
-bool SdlWaveOut::Busy() const {
-  return std::any_of(open_.begin(), open_.end(), [](const SdlWaveDevice* d) { return d->Busy(); });
+std::optional<std::uint32_t> SdlWaveOut::NextDeliveryMs() const {
+  std::optional<std::uint32_t> soonest;
+  for (const SdlWaveDevice* d : open_)
+    if (const auto ms = d->NextDeliveryMs(); ms && (!soonest || *ms < *soonest)) soonest = ms;
+  return soonest;
 }
 
 }  // namespace platform

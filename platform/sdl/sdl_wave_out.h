@@ -10,6 +10,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -40,9 +41,11 @@ class SdlWaveOut final : public WaveOutSystem {
   // GUI thread: posts the done message of every block that has come back since
   // the last call, in the order they came back.
   void DeliverFinished();
-  // Whether an open device holds blocks or has finished ones to deliver: while
-  // it does, the GUI loop calls DeliverFinished at least every few milliseconds.
-  bool Busy() const;
+  // How long the GUI loop may wait before it calls DeliverFinished again, in ms:
+  // 0 when finished blocks are waiting, nothing when no device holds a block.
+  // A held block is looked for every few milliseconds from shortly before it can
+  // have played out, so that its message is posted within about 5 ms.
+  std::optional<std::uint32_t> NextDeliveryMs() const;
 
   // Why the last Open failed, in the audio system's words.
   const std::string& LastOpenError() const { return lastOpenError_; }

@@ -8,11 +8,6 @@
 
 namespace wavemix_tool {
 
-namespace {
-// While blocks are out, finished ones are looked for this often.
-constexpr std::int32_t kFinishedBlockPollMs = 5;
-}  // namespace
-
 ConsoleBackend::ConsoleBackend()
     : audio_(std::make_unique<platform::AudioOutput>(platform::AudioOutput::Kind::kDevice)),
       wave_(std::make_unique<platform::SdlWaveOut>(*audio_)) {}
@@ -35,8 +30,8 @@ void ConsoleBackend::SleepMs(std::uint32_t ms) { std::this_thread::sleep_for(std
 
 bool ConsoleBackend::WaitForEvents(std::optional<std::uint32_t> deadline) {
   std::unique_lock lock(mutex_);
-  if (wave_->Busy()) {
-    const std::uint32_t soon = NowMs() + kFinishedBlockPollMs;
+  if (const auto delivery = wave_->NextDeliveryMs()) {
+    const std::uint32_t soon = NowMs() + *delivery;
     if (!deadline || static_cast<std::int32_t>(soon - *deadline) < 0) deadline = soon;
   }
   if (deadline) {
