@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "platform/sdl/changed_rects.h"
 #include "platform/sdl/fluid_sequencer.h"
 #include "platform/sdl/freetype_fonts.h"
+#include "platform/sdl/scaled_copy.h"
 #include "platform/sdl/sdl_wave_out.h"
 #include "platform/sdl/window_frame.h"
 #include "platform/event_loop.h"
@@ -18,6 +20,11 @@ struct SdlBackend::NativeWindow {
   SDL_Window* window = nullptr;
   SDL_Surface* frame = nullptr;  // the framebuffer, wrapped without copying
   TopLevelWindow* owner = nullptr;
+  // What the window shows now, to send only what a new frame changes; the whole
+  // frame goes when the display lost our pixels or the window's surface is new.
+  Bitmap shown;
+  SDL_Surface* shownOn = nullptr;
+  bool showAll = true;
   ~NativeWindow() {
     if (frame) SDL_FreeSurface(frame);
     if (window) SDL_DestroyWindow(window);
@@ -140,8 +147,11 @@ void SdlBackend::Translate(const void* raw) {
         in.kind = InputEvent::Kind::kCloseRequest;
         in.window = n->owner->Handle();
         input_.push_back(in);
+      } else if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+        n->showAll = true;  // the surface is made anew, empty
       } else if (e.window.event == SDL_WINDOWEVENT_EXPOSED) {
-        Present(*n->owner);  // the window system lost our pixels: show the last frame again
+        n->showAll = true;  // the window system lost our pixels: show the whole last frame again
+        Present(*n->owner);
       }
       return;
     }
@@ -189,9 +199,39 @@ void SdlBackend::Present(TopLevelWindow& window) {
   }
   SDL_Surface* screen = SDL_GetWindowSurface(n.window);
   if (!n.frame || !screen) return;
-  SDL_Rect dst{0, 0, frame.Width() * scale_, frame.Height() * scale_};
-  SDL_BlitScaled(n.frame, nullptr, screen, &dst);  // nearest neighbour: crisp pixels
-  SDL_UpdateWindowSurface(n.window);
+  // A new surface holds nothing of ours; otherwise it holds `shown`, all but what changed.
+  const bool whole = n.showAll || screen != n.shownOn || n.shown.Width() != frame.Width() ||
+                     n.shown.Height() != frame.Height();
+  std::vector<Rect> changed;
+  if (whole) changed.push_back({0, 0, frame.Width(), frame.Height()});
+  else changed = ChangedRects(n.shown, frame);
+  if (changed.empty()) return;
+  // Our own enlarging copy where the display's pixels are laid out as ours (the
+  // usual 24-bit X display): unlike SDL's scaler it skips what the display holds already.
+  const bool sameLayout = screen->format->format == SDL_PIXELFORMAT_RGB888 && !SDL_MUSTLOCK(screen) &&
+                          screen->w >= frame.Width() * scale_ && screen->h >= frame.Height() * scale_;
+  std::vector<SDL_Rect> sent;
+  sent.reserve(changed.size());
+  for (const Rect& r : changed) {
+    SDL_Rect dst{r.left * scale_, r.top * scale_, r.Width() * scale_, r.Height() * scale_};
+    if (sameLayout) {
+      CopyScaled(frame, r, scale_, screen->pixels, screen->pitch, whole ? nullptr : &n.shown);
+    } else {
+      SDL_Rect src{r.left, r.top, r.Width(), r.Height()};
+      SDL_BlitScaled(n.frame, &src, screen, &dst);  // nearest neighbour: crisp pixels
+    }
+    sent.push_back(dst);
+  }
+  SDL_UpdateWindowSurfaceRects(n.window, sent.data(), static_cast<int>(sent.size()));
+  if (whole) {
+    n.shown = frame;
+  } else {
+    for (const Rect& r : changed)
+      for (int y = r.top; y < r.bottom; ++y)
+        std::copy(frame.Row(y) + r.left, frame.Row(y) + r.right, n.shown.Row(y) + r.left);
+  }
+  n.shownOn = screen;
+  n.showAll = false;
 }
 
 ScreenSize SdlBackend::Screen() {

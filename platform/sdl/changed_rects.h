@@ -1,0 +1,24 @@
+// Which parts of a window's picture changed since it was last shown, so that only
+// those are scaled and sent to the display.
+#pragma once
+#include <vector>
+
+#include "platform/canvas.h"
+#include "platform/types.h"
+
+namespace platform {
+
+// The side of the square tiles the comparison works in. Small enough that a
+// picture changing in scattered places sends little, large enough that a change
+// over a wide area comes out as a few rectangles rather than hundreds.
+constexpr int kChangeTile = 8;
+
+// Rectangles, in `after`'s pixels, that together cover every pixel where `before`
+// and `after` differ: whole tiles of `tile` x `tile` (clipped at the right and
+// bottom edges), side-by-side changed tiles joined into one rectangle, and a
+// rectangle joined with the one below when both span the same columns. They do
+// not overlap and come top to bottom, left to right. Frames of different sizes
+// have nothing in common: the answer is all of `after`. Equal frames give none.
+std::vector<Rect> ChangedRects(const Bitmap& before, const Bitmap& after, int tile = kChangeTile);
+
+}  // namespace platform
