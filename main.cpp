@@ -76,6 +76,7 @@ int main(int argc, char** argv) {
   std::unique_ptr<platform::HeadlessDriver> driver;
   std::ifstream script;
   platform::HeadlessBackend* headless = nullptr;
+  platform::SdlBackend* desktop = nullptr;
   try {
     if (options.headless) {
       auto backend = std::make_unique<platform::HeadlessBackend>();
@@ -90,7 +91,9 @@ int main(int argc, char** argv) {
       }
       headless->SetDriver(driver.get());
     } else {
-      platform::Install(std::make_unique<platform::SdlBackend>(platform::SdlOptions{options.scale, options.soundFont}));
+      auto backend = std::make_unique<platform::SdlBackend>(platform::SdlOptions{options.scale, options.soundFont});
+      desktop = backend.get();
+      platform::Install(std::move(backend));
     }
   } catch (const std::exception& e) {
     std::cerr << "orvan4: " << e.what() << "\n";
@@ -124,6 +127,8 @@ int main(int argc, char** argv) {
     }
   }
   platform::trace::Event("exit");
+  // Ended from outside (a signal, a window destroyed): the status says so.
+  if (desktop && desktop->ExitStatus() != 0) status = desktop->ExitStatus();
   platform::Uninstall();
   return status;
 }

@@ -3,14 +3,17 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <stdexcept>
 
 #include "platform/sdl/changed_rects.h"
 #include "platform/sdl/fluid_sequencer.h"
 #include "platform/sdl/freetype_fonts.h"
+#include "platform/sdl/program_ending.h"
 #include "platform/sdl/scaled_copy.h"
 #include "platform/sdl/sdl_wave_out.h"
 #include "platform/sdl/window_frame.h"
+#include "platform/sdl/x11_desktop.h"
 #include "platform/event_loop.h"
 #include "platform/widgets.h"
 
@@ -20,6 +23,8 @@ struct SdlBackend::NativeWindow {
   SDL_Window* window = nullptr;
   SDL_Surface* frame = nullptr;  // the framebuffer, wrapped without copying
   TopLevelWindow* owner = nullptr;
+  x11::WindowId xid = 0;  // to recognise the window when another program destroys it
+  bool lost = false;      // destroyed by another program: nothing more is sent to it
   // What the window shows now, to send only what a new frame changes; the whole
   // frame goes when the display lost our pixels or the window's surface is new.
   Bitmap shown;
@@ -27,11 +32,16 @@ struct SdlBackend::NativeWindow {
   bool showAll = true;
   ~NativeWindow() {
     if (frame) SDL_FreeSurface(frame);
+    if (window && lost) x11::BeforeDestroyingLostWindow(window);
     if (window) SDL_DestroyWindow(window);
   }
 };
 
 SdlBackend::SdlBackend(SdlOptions options) : options_(std::move(options)) {
+  // Termination signals are ours to handle (program_ending.h): SDL's handlers
+  // would only post a quit event, which a busy or blocked loop never reads.
+  ending::InstallSignalHandlers();
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
   // Our frames are small and drawn by us: the plain window surface is enough, and
   // keeps a GPU driver stack (tens of megabytes) out of the process.
@@ -39,6 +49,8 @@ SdlBackend::SdlBackend(SdlOptions options) : options_(std::move(options)) {
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER | SDL_INIT_EVENTS) != 0)
     throw std::runtime_error(std::string("cannot open the display: ") + SDL_GetError());
   wakeEvent_ = SDL_RegisterEvents(1);
+  x11::InstallErrorHandlers();
+  SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);  // to hear of our windows being destroyed
 
   if (options_.scale > 0) {
     scale_ = options_.scale;
@@ -60,14 +72,17 @@ SdlBackend::~SdlBackend() {
   wave_.reset();
   natives_.clear();
   fonts_.reset();
+  x11::Sync();  // errors of the last requests reach our handler, not Xlib's fatal one
+  x11::ReportErrors(lostWindow_);
   SDL_Quit();
 }
 
 std::uint32_t SdlBackend::NowMs() { return SDL_GetTicks(); }
 
-void SdlBackend::SleepMs(std::uint32_t ms) { SDL_Delay(ms); }
+void SdlBackend::SleepMs(std::uint32_t ms) { ending::Sleep(ms); }  // cut short when the program is ending
 
 bool SdlBackend::WaitForEvents(std::optional<std::uint32_t> deadline) {
+  deadline = WithinEndingCheck(deadline);
   SDL_Event e;
   int got = 0;
   if (deadline) {
@@ -77,6 +92,7 @@ bool SdlBackend::WaitForEvents(std::optional<std::uint32_t> deadline) {
     got = SDL_WaitEvent(&e);
   }
   if (got) Translate(&e);
+  AfterEvents(false);
   return true;
 }
 
@@ -89,6 +105,7 @@ void SdlBackend::Wake() {
 void SdlBackend::TakeInput(std::vector<InputEvent>& out) {
   SDL_Event e;
   while (SDL_PollEvent(&e)) Translate(&e);
+  AfterEvents(true);
   out.insert(out.end(), input_.begin(), input_.end());
   input_.clear();
 }
@@ -140,6 +157,9 @@ void SdlBackend::Translate(const void* raw) {
       // leave the loop, so the window's handlers still release what they hold.
       Loop().Quit();
       return;
+    case SDL_SYSWMEVENT:
+      WindowDestroyed(x11::DestroyedWindow(e.syswm.msg));
+      return;
     case SDL_WINDOWEVENT: {
       NativeWindow* n = FindNative(e.window.windowID);
       if (!n) return;
@@ -177,6 +197,7 @@ void SdlBackend::WindowShown(TopLevelWindow& window) {
   native->window = SDL_CreateWindow(window.Caption().c_str(), x, y, w, h, SDL_WINDOW_HIDDEN);
   if (!native->window) throw std::runtime_error(std::string("cannot open a window: ") + SDL_GetError());
   RequestCloseBoxOnly(native->window);  // a fixed frame, as the game's windows always had
+  native->xid = x11::IdOf(native->window);
   SDL_ShowWindow(native->window);
   if (window.WindowKind() == TopLevelWindow::Kind::kMessageBox) {
     for (auto& [owner, other] : natives_)
@@ -192,6 +213,7 @@ void SdlBackend::Present(TopLevelWindow& window) {
   auto it = natives_.find(&window);
   if (it == natives_.end()) return;
   NativeWindow& n = *it->second;
+  if (n.lost) return;
   const Bitmap& frame = window.Frame();
   if (!n.frame) {
     n.frame = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<Color*>(frame.Pixels().data()), frame.Width(),
@@ -233,6 +255,39 @@ void SdlBackend::Present(TopLevelWindow& window) {
   n.shownOn = screen;
   n.showAll = false;
 }
+
+// ---- Ending on request from outside ------------------------------------------
+
+std::optional<std::uint32_t> SdlBackend::WithinEndingCheck(std::optional<std::uint32_t> deadline) {
+  // A signal cannot wake SDL's wait: with nothing due, waits are cut to a tenth
+  // of a second so that a request to end is noticed soon.
+  constexpr std::uint32_t kEndingCheckMs = 100;
+  const std::uint32_t latest = SDL_GetTicks() + kEndingCheckMs;
+  if (!deadline || static_cast<std::int32_t>(*deadline - latest) > 0) return latest;
+  return deadline;
+}
+
+void SdlBackend::AfterEvents(bool allTaken) {
+  // Errors are reported only once every waiting event has been translated: the
+  // news that a window was destroyed under us comes before the errors it causes.
+  if (allTaken) x11::ReportErrors(lostWindow_);
+  if (ending::Status() != 0) Loop().Quit();
+}
+
+void SdlBackend::WindowDestroyed(std::uintptr_t xid) {
+  if (xid == 0) return;
+  for (auto& [owner, native] : natives_) {
+    if (native->xid != xid || native->lost) continue;
+    native->lost = true;
+    if (lostWindow_) continue;
+    lostWindow_ = true;
+    std::fputs("orvan4: a window of the game was destroyed by another program; ending\n", stderr);
+    ending::Begin(1);
+    Loop().Quit();
+  }
+}
+
+int SdlBackend::ExitStatus() const { return ending::Status(); }
 
 ScreenSize SdlBackend::Screen() {
   SDL_Rect usable{0, 0, 1024, 768};

@@ -36,15 +36,24 @@ class SdlBackend final : public Backend {
   Sequencer& Music() override;
 
   int Scale() const { return scale_; }
+  // The status the program should end with: 0 for an ordinary ending, 1 when one
+  // of its windows was destroyed by another program, 128 + N when signal N
+  // (SIGTERM, SIGINT) asked it to end, as a shell reports a program a signal ended.
+  int ExitStatus() const;
 
  private:
   struct NativeWindow;
   void Translate(const void* sdlEvent);
   NativeWindow* FindNative(std::uint32_t sdlWindowId);
+  // Ending on request from outside: see program_ending.h.
+  static std::optional<std::uint32_t> WithinEndingCheck(std::optional<std::uint32_t> deadline);
+  void AfterEvents(bool allTaken);
+  void WindowDestroyed(std::uintptr_t xid);
 
   SdlOptions options_;
   int scale_ = 1;
   std::uint32_t wakeEvent_ = 0;
+  bool lostWindow_ = false;
   std::vector<InputEvent> input_;
   std::map<TopLevelWindow*, std::unique_ptr<NativeWindow>> natives_;
   std::unique_ptr<FontEngine> fonts_;
