@@ -198,6 +198,10 @@ void SdlBackend::WindowShown(TopLevelWindow& window) {
   if (!native->window) throw std::runtime_error(std::string("cannot open a window: ") + SDL_GetError());
   RequestCloseBoxOnly(native->window);  // a fixed frame, as the game's windows always had
   native->xid = x11::IdOf(native->window);
+  if (window.WindowKind() == TopLevelWindow::Kind::kMessageBox) {
+    for (auto& [owner, other] : natives_)
+      if (owner->WindowKind() == TopLevelWindow::Kind::kForm) x11::MakeModalDialogOf(native->window, other->window);
+  }
   SDL_ShowWindow(native->window);
   if (window.WindowKind() == TopLevelWindow::Kind::kMessageBox) {
     for (auto& [owner, other] : natives_)

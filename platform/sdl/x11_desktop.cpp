@@ -4,11 +4,14 @@
 #include <SDL_syswm.h>
 
 #if defined(SDL_VIDEO_DRIVER_X11)
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <unistd.h>
 
 #include <array>
 #include <bitset>
+#include <initializer_list>
 #include <cstdio>
 #include <cstring>
 #endif
@@ -62,6 +65,14 @@ bool Native(SDL_Window* window, Display*& display, Window& id) {
   return true;
 }
 
+void SetAtoms(Display* display, Window window, const char* property, std::initializer_list<const char*> values) {
+  std::array<Atom, 4> atoms{};
+  int n = 0;
+  for (const char* v : values) atoms[static_cast<std::size_t>(n++)] = XInternAtom(display, v, False);
+  XChangeProperty(display, window, XInternAtom(display, property, False), XA_ATOM, 32, PropModeReplace,
+                  reinterpret_cast<unsigned char*>(atoms.data()), n);
+}
+
 }  // namespace
 
 void InstallErrorHandlers() {
@@ -113,6 +124,18 @@ void BeforeDestroyingLostWindow(SDL_Window* window) {
   XPutBackEvent(display, &unmapped);
 }
 
+void MakeModalDialogOf(SDL_Window* box, SDL_Window* owner) {
+  Display* display = nullptr;
+  Window boxId = 0, ownerId = 0;
+  if (!Native(box, display, boxId) || !Native(owner, display, ownerId)) return;
+  // Set before the window is mapped, when a client may write these directly;
+  // the window manager reads them as it takes the window on.
+  SetAtoms(display, boxId, "_NET_WM_WINDOW_TYPE", {"_NET_WM_WINDOW_TYPE_DIALOG"});
+  SetAtoms(display, boxId, "_NET_WM_STATE", {"_NET_WM_STATE_MODAL"});
+  XSetTransientForHint(display, boxId, ownerId);
+  XFlush(display);
+}
+
 #else  // no X11 in this SDL: nothing to do
 
 void InstallErrorHandlers() {}
@@ -121,6 +144,7 @@ void Sync() {}
 WindowId IdOf(SDL_Window*) { return 0; }
 WindowId DestroyedWindow(const void*) { return 0; }
 void BeforeDestroyingLostWindow(SDL_Window*) {}
+void MakeModalDialogOf(SDL_Window*, SDL_Window*) {}
 
 #endif
 

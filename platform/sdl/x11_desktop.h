@@ -2,7 +2,8 @@
 //  - protocol errors never end the program (SDL's own handler would, from inside
 //    Xlib, which then runs our teardown from there), and a lost display ends it
 //    at once with one line of explanation;
-//  - news of our windows being destroyed by another program.
+//  - news of our windows being destroyed by another program;
+//  - the boxes announced as modal dialogs of the main window.
 // Everything here runs on the GUI thread and does nothing on other video drivers.
 #pragma once
 
@@ -39,5 +40,9 @@ WindowId DestroyedWindow(const void* sysWmMessage);
 // the unmapping, which for a window that no longer exists never comes: the
 // confirmation is put at the head of the event queue for it to find.
 void BeforeDestroyingLostWindow(SDL_Window* window);
+
+// Marks `box` as a modal dialog of `owner`: its type, the window it stands for
+// and its modal state. Call before the box is first shown.
+void MakeModalDialogOf(SDL_Window* box, SDL_Window* owner);
 
 }  // namespace platform::x11

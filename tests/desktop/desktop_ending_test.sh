@@ -76,8 +76,22 @@ wait_for_end() {
   [ "$took" -le 2000 ] || fail "the game took $took ms to end"
 }
 
-echo "The main window destroyed by another program while the credits box is open:"
+echo "The credits box is a modal dialog of the main window:"
 start_with_credits_open
+box=$(xdotool search --onlyvisible --pid "$game" | grep -vx "$window" | head -n 1)
+props=$(xprop -id "$box" _NET_WM_WINDOW_TYPE _NET_WM_STATE WM_TRANSIENT_FOR _MOTIF_WM_HINTS)
+echo "$props" | sed 's/^/  /'
+grep -q "_NET_WM_WINDOW_TYPE(ATOM) = _NET_WM_WINDOW_TYPE_DIALOG" <<< "$props" || fail "the box is not a dialog"
+grep -q "_NET_WM_STATE(ATOM) = .*_NET_WM_STATE_MODAL" <<< "$props" || fail "the box is not modal"
+[ "$(printf '%d' "$(sed -n 's/.*WM_TRANSIENT_FOR.*# //p' <<< "$props")")" -eq "$window" ] ||
+  fail "the box does not stand for the main window"
+# Motif hints: functions and decorations given, neither minimise (8, 32) nor maximise (16, 64).
+hints=$(sed -n 's/.*_MOTIF_WM_HINTS) = //p' <<< "$props")
+IFS=', ' read -r flags functions decorations _ <<< "$hints"
+(( (flags & 3) == 3 && (functions & (8 | 16)) == 0 && (decorations & (32 | 64)) == 0 )) ||
+  fail "the box's frame may minimise or maximise: $hints"
+
+echo "The main window destroyed by another program while the credits box is open:"
 since=$(now_ms)
 xdotool windowclose "$window"
 wait_for_end "$since"
