@@ -57,7 +57,8 @@ void Begin(int status) {
     [[maybe_unused]] const ssize_t written = write(g_wake[1], &byte, 1);
   }
   // The process's real-time alarm: nothing else in the game uses it, and its
-  // handler needs no thread of ours to be alive.
+  // handler needs no thread of ours to be alive. (setitimer is a plain system
+  // call on Linux, safe in a signal handler though POSIX does not list it.)
   itimerval backstop{};
   backstop.it_value.tv_sec = kBackstopMs / 1000;
   backstop.it_value.tv_usec = (kBackstopMs % 1000) * 1000;

@@ -82,7 +82,7 @@ std::uint32_t SdlBackend::NowMs() { return SDL_GetTicks(); }
 void SdlBackend::SleepMs(std::uint32_t ms) { ending::Sleep(ms); }  // cut short when the program is ending
 
 bool SdlBackend::WaitForEvents(std::optional<std::uint32_t> deadline) {
-  deadline = WithinEndingCheck(deadline);
+  deadline = WithinEndingCheck(deadline);  // a request to end is noticed within 100 ms
   SDL_Event e;
   int got = 0;
   if (deadline) {
@@ -153,7 +153,7 @@ void SdlBackend::Translate(const void* raw) {
       return;
     }
     case SDL_QUIT:
-      // The system asks the program to end (a termination signal, a logout):
+      // The system asks the program to end (the last window's close box, a logout):
       // leave the loop, so the window's handlers still release what they hold.
       Loop().Quit();
       return;
