@@ -42,6 +42,7 @@ SdlBackend::SdlBackend(SdlOptions options) : options_(std::move(options)) {
   // would only post a quit event, which a busy or blocked loop never reads.
   ending::InstallSignalHandlers();
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  x11::InstallErrorHandlers();  // the handler SDL puts back when it shuts down
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
   // Our frames are small and drawn by us: the plain window surface is enough, and
   // keeps a GPU driver stack (tens of megabytes) out of the process.
@@ -49,7 +50,7 @@ SdlBackend::SdlBackend(SdlOptions options) : options_(std::move(options)) {
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER | SDL_INIT_EVENTS) != 0)
     throw std::runtime_error(std::string("cannot open the display: ") + SDL_GetError());
   wakeEvent_ = SDL_RegisterEvents(1);
-  x11::InstallErrorHandlers();
+  x11::InstallErrorHandlers();  // in place of SDL's, which ends the process
   SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);  // to hear of our windows being destroyed
 
   if (options_.scale > 0) {

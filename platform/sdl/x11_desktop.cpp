@@ -76,7 +76,7 @@ void SetAtoms(Display* display, Window window, const char* property, std::initia
 }  // namespace
 
 void InstallErrorHandlers() {
-  if (!OnX11()) return;
+  // Harmless where SDL picks another driver: the handlers are then never called.
   XSetErrorHandler(OnProtocolError);
   XSetIOErrorHandler(OnConnectionLost);
 }

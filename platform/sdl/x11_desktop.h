@@ -14,7 +14,10 @@ namespace platform::x11 {
 // An X window id; 0 is none.
 using WindowId = unsigned long;
 
-// Puts our error handlers in place of SDL's. Call once SDL's video has started.
+// Puts our error handlers in place. Call before SDL's video starts and again
+// after: SDL keeps the handler it finds, installs its own (which ends the
+// process through Xlib's), and puts the kept one back just before it closes its
+// connections, when the errors still pending on them arrive.
 void InstallErrorHandlers();
 
 // Writes a line to standard error for each kind of protocol error recorded since

@@ -52,11 +52,14 @@ start_with_credits_open() {
   local width
   width=$(xdotool getwindowgeometry --shell "$window" | sed -n 's/^WIDTH=//p')
   local scale=$(( width / 301 ))
-  # "Ab." lies at 272..301 x 204..261 of the 301 x 264 window.
-  xdotool mousemove --window "$window" $(( 286 * scale )) $(( 232 * scale )) click 1
-  for _ in $(seq 100); do
-    [ "$(xdotool search --onlyvisible --pid "$game" 2> /dev/null | wc -l)" -ge 2 ] && return
-    sleep 0.05
+  # "Ab." lies at 272..301 x 204..261 of the 301 x 264 window. A click that
+  # arrives before the window takes input is tried again.
+  for _ in 1 2 3; do
+    xdotool mousemove --window "$window" $(( 286 * scale )) $(( 232 * scale )) click 1
+    for _ in $(seq 40); do
+      [ "$(xdotool search --onlyvisible --pid "$game" 2> /dev/null | wc -l)" -ge 2 ] && return
+      sleep 0.05
+    done
   done
   fail "the credits box did not open"
 }
