@@ -6,6 +6,9 @@
 # Exits 77 (skipped) where there is no virtual X server or window manager.
 set -uo pipefail
 orvan4=$1
+here=$(cd "$(dirname "$0")" && pwd)
+# In a sanitizer build, what system libraries keep till the end is not ours to report.
+export LSAN_OPTIONS="suppressions=$here/third_party_leaks.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 for tool in Xvfb openbox xdotool xprop; do
   command -v "$tool" > /dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
 done
@@ -99,7 +102,8 @@ since=$(now_ms)
 xdotool windowclose "$window"
 wait_for_end "$since"
 [ "$status" -ne 0 ] && [ "$status" -lt 128 ] || fail "status $status, not an error status of the game's own"
-[ "$(wc -l < "$work/err")" -eq 1 ] || fail "standard error is not one line: $(cat "$work/err")"
+[ "$(wc -l < "$work/err")" -eq 1 ] || fail "standard error is not one line:
+$(cat "$work/err")"
 grep -q "destroyed" "$work/err" || fail "standard error does not say why: $(cat "$work/err")"
 
 echo "SIGTERM while the credits box is open:"
