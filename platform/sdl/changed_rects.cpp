@@ -27,8 +27,7 @@ std::vector<Rect> ChangedRects(const Bitmap& before, const Bitmap& after, int ti
       for (int c = 0; c < columns; ++c) {
         if (changed[static_cast<std::size_t>(c)]) continue;
         const int x = c * tile, n = std::min(tile, width - x);
-        changed[static_cast<std::size_t>(c)] =
-            std::memcmp(was + x, now + x, sizeof(Color) * static_cast<std::size_t>(n)) != 0;
+        changed[static_cast<std::size_t>(c)] = Differ(was + x, now + x, n);
       }
     }
     next.clear();

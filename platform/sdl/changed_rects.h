@@ -13,6 +13,15 @@ namespace platform {
 // over a wide area comes out as a few rectangles rather than hundreds.
 constexpr int kChangeTile = 8;
 
+// Whether two short runs of `n` pixels differ. Branch-free over the run, so that
+// the compiler compares several pixels at a time: frames are compared in pieces of
+// a few pixels, where a call to memcmp costs more than the comparing.
+inline bool Differ(const Color* a, const Color* b, int n) {
+  Color any = 0;
+  for (int i = 0; i < n; ++i) any |= a[i] ^ b[i];
+  return any != 0;
+}
+
 // Rectangles, in `after`'s pixels, that together cover every pixel where `before`
 // and `after` differ: whole tiles of `tile` x `tile` (clipped at the right and
 // bottom edges), side-by-side changed tiles joined into one rectangle, and a

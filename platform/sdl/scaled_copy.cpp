@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstring>
 
+#include "platform/sdl/changed_rects.h"
+
 namespace platform {
 namespace {
 
@@ -56,7 +58,7 @@ void CopyScaled(const Bitmap& frame, Rect r, int scale, void* pixels, int pitch,
     const Color* was = shown->Row(y) + r.left;
     for (int x = 0; x < r.Width(); x += kPiece) {
       const int n = std::min(kPiece, r.Width() - x);
-      if (std::memcmp(source + x, was + x, sizeof(Color) * static_cast<std::size_t>(n)) != 0)
+      if (Differ(source + x, was + x, n))
         Widen(source + x, n, scale, first + x * block, pitch);
     }
   }
