@@ -1,17 +1,17 @@
 #!/usr/bin/env bash
-# The game on a real X display under a window manager, ended from outside while
-# its credits box is open: it must end within 2 seconds, with a status and a
-# standard error that say why.
+# The game on a real X display under a window manager. Its credits box is a modal
+# dialog of the main window; ended from outside while the box is open, the game
+# must end within 2 seconds, with a status and a standard error that say why.
 #   desktop_ending_test.sh ORVAN4
 # Exits 77 (skipped) where there is no virtual X server or window manager.
 set -uo pipefail
 orvan4=$1
-here=$(cd "$(dirname "$0")" && pwd)
-# In a sanitizer build, what system libraries keep till the end is not ours to report.
-export LSAN_OPTIONS="suppressions=$here/third_party_leaks.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 for tool in Xvfb openbox xdotool xprop; do
   command -v "$tool" > /dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
 done
+here=$(cd "$(dirname "$0")" && pwd)
+# In a sanitizer build, what system libraries keep till the end is not ours to report.
+export LSAN_OPTIONS="suppressions=$here/third_party_leaks.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 
 work=$(mktemp -d)
 server=""
