@@ -1,5 +1,5 @@
-// Which parts of a window's picture changed since it was last shown, so that only
-// those are scaled and sent to the display.
+// Where a window's picture changed since it was last shown, so that only those
+// rectangles are scaled and sent to the display.
 #pragma once
 #include <vector>
 

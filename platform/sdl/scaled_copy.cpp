@@ -45,8 +45,9 @@ void CopyScaled(const Bitmap& frame, Rect r, int scale, void* pixels, int pitch,
   auto* base = static_cast<unsigned char*>(pixels);
   const std::ptrdiff_t block = static_cast<std::ptrdiff_t>(scale) * static_cast<std::ptrdiff_t>(sizeof(Color));
   // Writing the display's memory is what costs: a picture in motion changes only
-  // part of the tiles it touches, and the rest are on the display already, so
-  // with `shown` the row is compared in short pieces and only changed pieces go.
+  // some of the pixels of the tiles it touches, the rest are on the display
+  // already, so with `shown` the row is compared in short pieces and only
+  // changed pieces go.
   constexpr int kPiece = 8;
   for (int y = r.top; y < r.bottom; ++y) {
     auto* first = base + static_cast<std::ptrdiff_t>(y) * scale * pitch + r.left * block;

@@ -1,4 +1,4 @@
-// Enlarging a part of a window's picture onto the display's pixels.
+// Enlarging a rectangle of a window's picture onto the display's pixels.
 #pragma once
 
 #include "platform/canvas.h"

@@ -1,4 +1,4 @@
-// The comparison that decides which parts of a window are sent to the display.
+// The comparison that decides what of a window is sent to the display.
 #include <gtest/gtest.h>
 
 #include <array>

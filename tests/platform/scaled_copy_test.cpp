@@ -1,4 +1,4 @@
-// Enlarging parts of a picture onto display memory.
+// Enlarging rectangles of a picture onto display memory.
 #include <gtest/gtest.h>
 
 #include <vector>
