@@ -78,7 +78,7 @@ int main(int argc, char** argv) {
   std::unique_ptr<platform::HeadlessDriver> driver;
   std::ifstream script;
   platform::HeadlessBackend* headless = nullptr;
-  platform::SdlBackend* sdl = nullptr;
+  platform::SdlBackend* desktop = nullptr;
   try {
     if (options.headless) {
       auto backend = std::make_unique<platform::HeadlessBackend>();
@@ -95,7 +95,7 @@ int main(int argc, char** argv) {
     } else {
       auto backend =
           std::make_unique<platform::SdlBackend>(platform::SdlOptions{options.scale, options.soundFont, options.sound});
-      sdl = backend.get();
+      desktop = backend.get();
       platform::Install(std::move(backend));
     }
   } catch (const std::exception& e) {
@@ -122,8 +122,8 @@ int main(int argc, char** argv) {
     } catch (const std::exception& e) {
       // The window cannot exist without its mixer: report why, then end. Without
       // a sound output the box alone would leave a player guessing.
-      if (sdl && !sdl->AudioFailure().empty())
-        std::cerr << "orvan4: no sound output could be opened (" << sdl->AudioFailure()
+      if (desktop && !desktop->AudioFailure().empty())
+        std::cerr << "orvan4: no sound output could be opened (" << desktop->AudioFailure()
                   << "). Start the desktop's sound server (PulseAudio or PipeWire), or play without sound: "
                      "orvan4 --no-sound\n";
       platform::ShowErrorBox(e.what());
@@ -135,6 +135,8 @@ int main(int argc, char** argv) {
     }
   }
   platform::trace::Event("exit");
+  // Ended from outside (a signal, a window destroyed): the status says so.
+  if (desktop && desktop->ExitStatus() != 0) status = desktop->ExitStatus();
   platform::Uninstall();
   return status;
 }

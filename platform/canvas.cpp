@@ -171,6 +171,20 @@ void StretchCopy(const Bitmap& from, Rect src, Bitmap& to, Rect dst) {
     const long long step = static_cast<long long>(j) * (extent < 0 ? -extent : extent) / destExtent;
     return extent > 0 ? origin + static_cast<int>(step) : origin - 1 - static_cast<int>(step);
   };
+  // The title wipe stretches a whole picture every few frames: the column map is
+  // worked out once a call, not once a pixel. -1 marks a column left alone.
+  thread_local std::vector<int> columns;
+  columns.assign(static_cast<std::size_t>(dw), -1);
+  const int l = std::max(dst.left, 0), r = std::min(dst.right, to.Width());
+  bool everyColumn = true;  // every visible column has a source column
+  for (int i = 0; i < dw; ++i) {
+    const int dx = dst.left + i;
+    if (dx < 0 || dx >= to.Width()) continue;
+    const int sx = sourceIndex(src.left, sw, i, dw);
+    if (sx >= 0 && sx < from.Width()) columns[static_cast<std::size_t>(i)] = sx;
+    else everyColumn = false;
+  }
+  int lastSy = -1, lastDy = -1;
   for (int j = 0; j < dh; ++j) {
     const int dy = dst.top + j;
     if (dy < 0 || dy >= to.Height()) continue;
@@ -178,12 +192,18 @@ void StretchCopy(const Bitmap& from, Rect src, Bitmap& to, Rect dst) {
     if (sy < 0 || sy >= from.Height()) continue;
     const Color* srow = from.Row(sy);
     Color* drow = to.Row(dy);
+    // An enlarged picture repeats rows: the row just made is copied whole. Not when
+    // a bitmap is copied onto itself, where that row may since have been overwritten.
+    if (sy == lastSy && everyColumn && &from != &to) {
+      if (l < r) std::memcpy(drow + l, to.Row(lastDy) + l, sizeof(Color) * static_cast<std::size_t>(r - l));
+      lastDy = dy;
+      continue;
+    }
+    lastSy = sy;
+    lastDy = dy;
     for (int i = 0; i < dw; ++i) {
-      const int dx = dst.left + i;
-      if (dx < 0 || dx >= to.Width()) continue;
-      const int sx = sourceIndex(src.left, sw, i, dw);
-      if (sx < 0 || sx >= from.Width()) continue;
-      drow[dx] = srow[sx];
+      const int sx = columns[static_cast<std::size_t>(i)];
+      if (sx >= 0) drow[dst.left + i] = srow[sx];
     }
   }
 }

@@ -334,9 +334,27 @@ void PaintButtonFace(Bitmap& frame, Rect r, const std::string& caption, const Fo
     face->Draw(frame, x + 1, y + 1, text, kButtonHighlight);
     face->Draw(frame, x, y, text, kGrayText);
   }
-  if (focused) {  // dotted focus rectangle, every other pixel
-    const Rect f{r.left + 4, r.top + 4, r.right - 4, r.bottom - 4};
-    for (int px = f.left; px < f.right; px += 2) {
+  if (focused) {
+    // The dotted focus rectangle sits 4 pixels in, unless the caption reaches
+    // that far (the narrow "Ab." button): then it goes round the caption's ink,
+    // as far out as the bevel lets it, so that no dot lands on a letter.
+    Rect f{r.left + 4, r.top + 4, r.right - 4, r.bottom - 4};
+    const Rect inside = pressed ? Rect{e.left + 1, e.top + 1, e.right - 1, e.bottom - 1}
+                                : Rect{e.left + 1, e.top + 1, e.right - 2, e.bottom - 2};
+    const Rect cell{std::max(x, inside.left), std::max(y, inside.top), std::min(x + w + 1, inside.right),
+                    std::min(y + h + 1, inside.bottom)};
+    Rect ink{cell.right, cell.bottom, cell.left, cell.top};
+    for (int py = cell.top; py < cell.bottom; ++py)
+      for (int px = cell.left; px < cell.right; ++px)
+        if (frame.Pixel(px, py) != kButtonFace) {
+          ink = {std::min(ink.left, px), std::min(ink.top, py), std::max(ink.right, px + 1), std::max(ink.bottom, py + 1)};
+        }
+    if (ink.left < ink.right) {
+      f = {std::max(std::min(f.left, ink.left - 2), inside.left), std::max(std::min(f.top, ink.top - 2), inside.top),
+           std::min(std::max(f.right, ink.right + 2), inside.right),
+           std::min(std::max(f.bottom, ink.bottom + 2), inside.bottom)};
+    }
+    for (int px = f.left; px < f.right; px += 2) {  // every other pixel
       frame.SetPixel(px, f.top, kBlack);
       frame.SetPixel(px, f.bottom - 1, kBlack);
     }

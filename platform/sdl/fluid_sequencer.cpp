@@ -4,7 +4,9 @@
 #include <malloc.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -216,10 +218,20 @@ struct FluidSequencer::Engine {
 };
 
 // The audio thread's view of the music: what the ring holds.
+// The audio thread's view of the music: what the ring holds. A ring that runs
+// dry while the music flows is a gap in the music, counted for diagnostics.
 struct FluidSequencer::RingSource final : AudioSource {
   explicit RingSource(StereoRing& ring) : ring(ring) {}
-  void AddTo(float* stereo, int frames) override { ring.AddTo(stereo, static_cast<std::size_t>(frames)); }
+  void AddTo(float* stereo, int frames) override {
+    const std::size_t got = ring.AddTo(stereo, static_cast<std::size_t>(frames));
+    if (got < static_cast<std::size_t>(frames) && flowing.load(std::memory_order_relaxed)) {
+      gaps.fetch_add(1, std::memory_order_relaxed);
+      gapFrames.fetch_add(static_cast<std::size_t>(frames) - got, std::memory_order_relaxed);
+    }
+  }
   StereoRing& ring;
+  std::atomic<bool> flowing{false};  // set by the music thread from its first chunk to the end
+  std::atomic<std::uint64_t> gaps{0}, gapFrames{0};
 };
 
 FluidSequencer::FluidSequencer(std::string soundFont, AudioOutput* output)
@@ -234,6 +246,10 @@ FluidSequencer::FluidSequencer(std::string soundFont, AudioOutput* output)
 
 FluidSequencer::~FluidSequencer() {
   if (attached_) output_->Detach(*source_);
+  // ORVAN_AUDIO_STATS: how often the music thread fell behind the output.
+  if (output_ && std::getenv("ORVAN_AUDIO_STATS"))
+    std::cerr << "orvan4: music gaps: " << source_->gaps.load() << " ("
+              << source_->gapFrames.load() * 1000 / static_cast<std::uint64_t>(sampleRate_) << " ms)\n";
   if (thread_.joinable()) {
     {
       std::lock_guard lock(jobsMutex_);
@@ -265,6 +281,7 @@ void FluidSequencer::RunMusicThread() {
       jobs_.pop_front();
       lock.unlock();
       job(*engine_);
+      if (!engine_->Rendering()) source_->flowing.store(false, std::memory_order_relaxed);
       lock.lock();
       continue;
     }
@@ -274,6 +291,8 @@ void FluidSequencer::RunMusicThread() {
         lock.unlock();
         engine_->Render(chunk.data(), kChunkFrames);
         ring_.Write(chunk.data(), kChunkFrames);
+        // Until the piece has died away; what is in the ring then plays out.
+        source_->flowing.store(engine_->Rendering(), std::memory_order_relaxed);
         lock.lock();
       } else {
         jobsReady_.wait_for(lock, kRefillPeriod);

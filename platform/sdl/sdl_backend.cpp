@@ -3,14 +3,19 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <stdexcept>
 
 #include "platform/no_music.h"
 #include "platform/sdl/audio_output.h"
+#include "platform/sdl/changed_rects.h"
 #include "platform/sdl/fluid_sequencer.h"
 #include "platform/sdl/freetype_fonts.h"
+#include "platform/sdl/program_ending.h"
+#include "platform/sdl/scaled_copy.h"
 #include "platform/sdl/sdl_wave_out.h"
 #include "platform/sdl/window_frame.h"
+#include "platform/sdl/x11_desktop.h"
 #include "platform/event_loop.h"
 #include "platform/widgets.h"
 
@@ -29,19 +34,34 @@ struct SdlBackend::NativeWindow {
   SDL_Window* window = nullptr;
   SDL_Surface* frame = nullptr;  // the framebuffer, wrapped without copying
   TopLevelWindow* owner = nullptr;
+  x11::WindowId xid = 0;  // to recognise the window when another program destroys it
+  bool lost = false;      // destroyed by another program: nothing more is sent to it
+  // What the window shows now, to send only what a new frame changes; the whole
+  // frame goes when the display lost our pixels or the window's surface is new.
+  Bitmap shown;
+  SDL_Surface* shownOn = nullptr;
+  bool showAll = true;
   ~NativeWindow() {
     if (frame) SDL_FreeSurface(frame);
+    if (window && lost) x11::BeforeDestroyingLostWindow(window);
     if (window) SDL_DestroyWindow(window);
   }
 };
 
 SdlBackend::SdlBackend(SdlOptions options) : options_(std::move(options)) {
+  // Termination signals are ours to handle (program_ending.h): SDL's handlers
+  // would only post a quit event, which a busy or blocked loop never reads.
+  ending::InstallSignalHandlers();
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  x11::InstallErrorHandlers();  // the handler SDL puts back when it shuts down
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
   // Our frames are small and drawn by us: the plain window surface is enough, and
   // keeps a GPU driver stack (tens of megabytes) out of the process.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER | SDL_INIT_EVENTS) != 0)
     throw std::runtime_error(std::string("cannot open the display: ") + SDL_GetError());
+  x11::InstallErrorHandlers();  // in place of SDL's, which ends the process
+  SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);  // to hear of our windows being destroyed
 
   if (options_.scale > 0) {
     scale_ = options_.scale;
@@ -71,12 +91,14 @@ SdlBackend::~SdlBackend() {
   audio_.reset();
   natives_.clear();
   fonts_.reset();
+  x11::Sync();  // errors of the last requests reach our handler, not Xlib's fatal one
+  x11::ReportErrors(lostWindow_);
   SDL_Quit();
 }
 
 std::uint32_t SdlBackend::NowMs() { return SDL_GetTicks(); }
 
-void SdlBackend::SleepMs(std::uint32_t ms) { SDL_Delay(ms); }
+void SdlBackend::SleepMs(std::uint32_t ms) { ending::Sleep(ms); }  // cut short when the program is ending
 
 bool SdlBackend::WaitForEvents(std::optional<std::uint32_t> deadline) {
   std::int32_t wait = kIdleWakeMs;
@@ -85,6 +107,7 @@ bool SdlBackend::WaitForEvents(std::optional<std::uint32_t> deadline) {
   SDL_Event e;
   const int got = wait <= 0 ? SDL_PollEvent(&e) : SDL_WaitEventTimeout(&e, wait);
   if (got) Translate(&e);
+  AfterEvents(false);
   return true;
 }
 
@@ -98,6 +121,7 @@ std::string SdlBackend::AudioFailure() const { return wave_->LastOpenError(); }
 void SdlBackend::TakeInput(std::vector<InputEvent>& out) {
   SDL_Event e;
   while (SDL_PollEvent(&e)) Translate(&e);
+  AfterEvents(true);
   out.insert(out.end(), input_.begin(), input_.end());
   input_.clear();
 }
@@ -145,9 +169,12 @@ void SdlBackend::Translate(const void* raw) {
       return;
     }
     case SDL_QUIT:
-      // The system asks the program to end (a termination signal, a logout):
+      // The system asks the program to end (the last window's close box, a logout):
       // leave the loop, so the window's handlers still release what they hold.
       Loop().Quit();
+      return;
+    case SDL_SYSWMEVENT:
+      WindowDestroyed(x11::DestroyedWindow(e.syswm.msg));
       return;
     case SDL_WINDOWEVENT: {
       NativeWindow* n = FindNative(e.window.windowID);
@@ -156,8 +183,11 @@ void SdlBackend::Translate(const void* raw) {
         in.kind = InputEvent::Kind::kCloseRequest;
         in.window = n->owner->Handle();
         input_.push_back(in);
+      } else if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+        n->showAll = true;  // the surface is made anew, empty
       } else if (e.window.event == SDL_WINDOWEVENT_EXPOSED) {
-        Present(*n->owner);  // the window system lost our pixels: show the last frame again
+        n->showAll = true;  // the window system lost our pixels: show the whole last frame again
+        Present(*n->owner);
       }
       return;
     }
@@ -183,6 +213,11 @@ void SdlBackend::WindowShown(TopLevelWindow& window) {
   native->window = SDL_CreateWindow(window.Caption().c_str(), x, y, w, h, SDL_WINDOW_HIDDEN);
   if (!native->window) throw std::runtime_error(std::string("cannot open a window: ") + SDL_GetError());
   RequestCloseBoxOnly(native->window);  // a fixed frame, as the game's windows always had
+  native->xid = x11::IdOf(native->window);
+  if (window.WindowKind() == TopLevelWindow::Kind::kMessageBox) {
+    for (auto& [owner, other] : natives_)
+      if (owner->WindowKind() == TopLevelWindow::Kind::kForm) x11::MakeModalDialogOf(native->window, other->window);
+  }
   SDL_ShowWindow(native->window);
   if (window.WindowKind() == TopLevelWindow::Kind::kMessageBox) {
     for (auto& [owner, other] : natives_)
@@ -200,6 +235,7 @@ void SdlBackend::Present(TopLevelWindow& window) {
   auto it = natives_.find(&window);
   if (it == natives_.end()) return;
   NativeWindow& n = *it->second;
+  if (n.lost) return;
   const Bitmap& frame = window.Frame();
   if (!n.frame) {
     n.frame = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<Color*>(frame.Pixels().data()), frame.Width(),
@@ -207,10 +243,64 @@ void SdlBackend::Present(TopLevelWindow& window) {
   }
   SDL_Surface* screen = SDL_GetWindowSurface(n.window);
   if (!n.frame || !screen) return;
-  SDL_Rect dst{0, 0, frame.Width() * scale_, frame.Height() * scale_};
-  SDL_BlitScaled(n.frame, nullptr, screen, &dst);  // nearest neighbour: crisp pixels
-  SDL_UpdateWindowSurface(n.window);
+  // A new surface holds nothing of ours; otherwise it holds `shown`, all but what changed.
+  const bool whole = n.showAll || screen != n.shownOn || n.shown.Width() != frame.Width() ||
+                     n.shown.Height() != frame.Height();
+  std::vector<Rect> changed;
+  if (whole) changed.push_back({0, 0, frame.Width(), frame.Height()});
+  else changed = ChangedRects(n.shown, frame);
+  if (changed.empty()) return;
+  // Our own enlarging copy where the display's pixels are laid out as ours (the
+  // usual 24-bit X display): unlike SDL's scaler it skips what the display holds already.
+  const bool sameLayout = screen->format->format == SDL_PIXELFORMAT_RGB888 && !SDL_MUSTLOCK(screen) &&
+                          screen->w >= frame.Width() * scale_ && screen->h >= frame.Height() * scale_;
+  std::vector<SDL_Rect> sent;
+  sent.reserve(changed.size());
+  for (const Rect& r : changed) {
+    SDL_Rect dst{r.left * scale_, r.top * scale_, r.Width() * scale_, r.Height() * scale_};
+    if (sameLayout) {
+      CopyScaled(frame, r, scale_, screen->pixels, screen->pitch, whole ? nullptr : &n.shown);
+    } else {
+      SDL_Rect src{r.left, r.top, r.Width(), r.Height()};
+      SDL_BlitScaled(n.frame, &src, screen, &dst);  // nearest neighbour: crisp pixels
+    }
+    sent.push_back(dst);
+  }
+  SDL_UpdateWindowSurfaceRects(n.window, sent.data(), static_cast<int>(sent.size()));
+  if (whole) {
+    n.shown = frame;
+  } else {
+    for (const Rect& r : changed)
+      for (int y = r.top; y < r.bottom; ++y)
+        std::copy(frame.Row(y) + r.left, frame.Row(y) + r.right, n.shown.Row(y) + r.left);
+  }
+  n.shownOn = screen;
+  n.showAll = false;
 }
+
+// ---- Ending on request from outside ------------------------------------------
+
+void SdlBackend::AfterEvents(bool allTaken) {
+  // Errors are reported only once every waiting event has been translated: the
+  // news that a window was destroyed under us comes before the errors it causes.
+  if (allTaken) x11::ReportErrors(lostWindow_);
+  if (ending::Status() != 0) Loop().Quit();
+}
+
+void SdlBackend::WindowDestroyed(std::uintptr_t xid) {
+  if (xid == 0) return;
+  for (auto& [owner, native] : natives_) {
+    if (native->xid != xid || native->lost) continue;
+    native->lost = true;
+    if (lostWindow_) continue;
+    lostWindow_ = true;
+    std::fputs("orvan4: a window of the game was destroyed by another program; ending\n", stderr);
+    ending::Begin(1);
+    Loop().Quit();
+  }
+}
+
+int SdlBackend::ExitStatus() const { return ending::Status(); }
 
 ScreenSize SdlBackend::Screen() {
   SDL_Rect usable{0, 0, 1024, 768};

@@ -45,14 +45,22 @@ class SdlBackend final : public Backend {
   // Why the wave output could not be opened, in the audio system's words; empty
   // when it could (or nobody tried).
   std::string AudioFailure() const;
+  // The status the program should end with: 0 for an ordinary ending, 1 when one
+  // of its windows was destroyed by another program, 128 + N when signal N
+  // (SIGTERM, SIGINT) asked it to end, as a shell reports a program a signal ended.
+  int ExitStatus() const;
 
  private:
   struct NativeWindow;
   void Translate(const void* sdlEvent);
   NativeWindow* FindNative(std::uint32_t sdlWindowId);
+  // Ending on request from outside: see program_ending.h.
+  void AfterEvents(bool allTaken);
+  void WindowDestroyed(std::uintptr_t xid);
 
   SdlOptions options_;
   int scale_ = 1;
+  bool lostWindow_ = false;
   std::vector<InputEvent> input_;
   std::map<TopLevelWindow*, std::unique_ptr<NativeWindow>> natives_;
   std::unique_ptr<FontEngine> fonts_;

@@ -100,6 +100,40 @@ TEST(StretchCopy, RepeatsRowsMirrorsAndSkipsEmptyBands) {
   }
 }
 
+// Rows and columns together: an enlarged picture repeats both, and a destination
+// pixel whose source lies outside the picture, or that lies outside its own
+// bitmap, keeps what it had, in every repeated row.
+TEST(StretchCopy, EnlargesInBothDirectionsAndLeavesWhatItCannotReach) {
+  Bitmap source(3, 2);
+  const Color picture[2][3] = {{1, 2, 3}, {4, 5, 6}};
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 3; ++x) source.SetPixel(x, y, picture[y][x]);
+  struct Case {
+    const char* what;
+    Rect src, dst;
+    std::vector<std::vector<Color>> expected;  // the 4 x 4 destination; it starts as 100 + 10 y + x
+  };
+  const Case cases[] = {
+      {"doubled", {0, 0, 2, 2}, {0, 0, 4, 4},
+       {{1, 1, 2, 2}, {1, 1, 2, 2}, {4, 4, 5, 5}, {4, 4, 5, 5}}},
+      {"source beyond the right edge", {2, 0, 4, 1}, {0, 0, 4, 2},
+       {{3, 3, 102, 103}, {3, 3, 112, 113}, {120, 121, 122, 123}, {130, 131, 132, 133}}},
+      {"destination over the top left corner", {0, 0, 2, 2}, {-1, -1, 3, 3},
+       {{1, 2, 2, 103}, {4, 5, 5, 113}, {4, 5, 5, 123}, {130, 131, 132, 133}}},
+      {"mirrored both ways", {3, 2, 1, 0}, {0, 0, 4, 4},
+       {{6, 6, 5, 5}, {6, 6, 5, 5}, {3, 3, 2, 2}, {3, 3, 2, 2}}},
+  };
+  for (const Case& c : cases) {
+    Bitmap dest(4, 4);
+    for (int y = 0; y < 4; ++y)
+      for (int x = 0; x < 4; ++x) dest.SetPixel(x, y, static_cast<Color>(100 + 10 * y + x));
+    StretchCopy(source, c.src, dest, c.dst);
+    for (int y = 0; y < 4; ++y)
+      EXPECT_EQ(std::vector<Color>(dest.Row(y), dest.Row(y) + 4), c.expected[static_cast<std::size_t>(y)])
+          << c.what << ", row " << y;
+  }
+}
+
 TEST(Shapes, RectangleExcludesRightAndBottomEdges) {
   Bitmap b(6, 5, kWhite);
   DrawRectangle(b, {1, 1, 5, 4}, 0x00FF00, kBlack);

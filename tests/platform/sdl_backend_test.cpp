@@ -95,3 +95,51 @@ TEST_F(SdlBackendTest, MouseClicksArriveAsSdlEventsAtTheWindowsScale) {
   EXPECT_EQ(clicks, 1);
   EXPECT_EQ(form.Focus(), &start);
 }
+
+// Only what changed is sent to the window, yet after any sequence of frames the
+// window holds exactly the last one, enlarged: changes, a change undone, a change
+// elsewhere, and a frame that changes nothing.
+TEST_F(SdlBackendTest, TheWindowHoldsTheLastFrameAfterPartialUpdates) {
+  TopLevelWindow form("Form1", TopLevelWindow::Kind::kForm, "t", 301, 264);
+  ImageControl picture(form, "cg", {0, 0, 300, 200}, true);
+  form.Show();
+  SDL_Window* window = nullptr;
+  for (Uint32 id = 1; id < 16 && !window; ++id) window = SDL_GetWindowFromID(id);
+  ASSERT_NE(window, nullptr);
+
+  auto expectWindowShowsFrame = [&](const char* when) {
+    SDL_Surface* surface = SDL_GetWindowSurface(window);
+    ASSERT_NE(surface, nullptr);
+    SDL_Surface* rgb = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGB888, 0);
+    ASSERT_NE(rgb, nullptr);
+    const Bitmap& frame = form.Frame();
+    int wrong = 0;
+    for (int y = 0; y < frame.Height() * 2; ++y) {
+      const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(rgb->pixels) + y * rgb->pitch);
+      for (int x = 0; x < frame.Width() * 2; ++x) wrong += (row[x] & 0xFFFFFF) != frame.Pixel(x / 2, y / 2);
+    }
+    SDL_FreeSurface(rgb);
+    EXPECT_EQ(wrong, 0) << when;
+  };
+
+  picture.Picture();  // white
+  form.PaintNow();
+  expectWindowShowsFrame("first frame");
+  picture.Style().fillColor = 0x204080;
+  picture.FillRect({10, 10, 40, 30});
+  form.PaintNow();
+  expectWindowShowsFrame("a rectangle drawn");
+  picture.Style().fillColor = kWhite;
+  picture.Style().outlineColor = kWhite;
+  picture.FillRect({10, 10, 40, 30});
+  form.PaintNow();
+  expectWindowShowsFrame("the rectangle rubbed out");
+  picture.Style().fillColor = 0x00FF00;
+  picture.FillRect({120, 60, 121, 61});
+  picture.FillRect({149, 99, 150, 100});
+  form.PaintNow();
+  expectWindowShowsFrame("two dots far apart");
+  form.Invalidate();
+  form.PaintNow();
+  expectWindowShowsFrame("nothing changed");
+}
