@@ -1,6 +1,6 @@
 // オルヴァン４: picks a platform backend, opens the game's window and runs it.
 //
-//   orvan4 [--scale N] [--soundfont FILE] [--trace FILE|-]
+//   orvan4 [--scale N] [--soundfont FILE] [--auto] [--trace FILE|-]
 //   orvan4 --headless [--script FILE] [--auto] [--trace FILE|-]
 #include <cstdlib>
 #include <cstring>
@@ -11,6 +11,7 @@
 #include <string>
 
 #include "game/unit1.h"
+#include "platform/auto_player.h"
 #include "platform/event_loop.h"
 #include "platform/headless/drivers.h"
 #include "platform/headless/headless_backend.h"
@@ -31,8 +32,14 @@ struct Options {
 
 [[noreturn]] void Usage(const std::string& problem) {
   std::cerr << "orvan4: " << problem << "\n"
-            << "usage: orvan4 [--scale N] [--soundfont FILE] [--trace FILE|-]\n"
-            << "       orvan4 --headless [--script FILE] [--auto] [--trace FILE|-]\n";
+            << "usage: orvan4 [--scale N] [--soundfont FILE] [--auto] [--trace FILE|-]\n"
+            << "       orvan4 --headless [--script FILE] [--auto] [--trace FILE|-]\n"
+            << "  --auto     play the story by itself: each box closes after 500 ms, START is\n"
+            << "             pressed 200 ms after the last press was handled. On the window it\n"
+            << "             stops at the story's end and leaves the window open; headless, the\n"
+            << "             run ends there.\n"
+            << "  --script   headless input, one command a line: press [N], click NAME,\n"
+            << "             key NAME, ok, wait MS, close\n";
   std::exit(2);
 }
 
@@ -62,7 +69,7 @@ Options Parse(int argc, char** argv) {
       Usage("unknown option " + a);
     }
   }
-  if (!o.headless && (o.autoPlay || !o.script.empty())) Usage("--script and --auto need --headless");
+  if (!o.headless && !o.script.empty()) Usage("--script needs --headless");
   if (o.autoPlay && !o.script.empty()) Usage("choose --script or --auto, not both");
   return o;
 }
@@ -74,6 +81,7 @@ int main(int argc, char** argv) {
 
   std::ofstream traceFile;
   std::unique_ptr<platform::HeadlessDriver> driver;
+  std::unique_ptr<platform::AutoPlayer> windowPlayer;
   std::ifstream script;
   platform::HeadlessBackend* headless = nullptr;
   try {
@@ -90,7 +98,12 @@ int main(int argc, char** argv) {
       }
       headless->SetDriver(driver.get());
     } else {
-      platform::Install(std::make_unique<platform::SdlBackend>(platform::SdlOptions{options.scale, options.soundFont}));
+      auto backend = std::make_unique<platform::SdlBackend>(platform::SdlOptions{options.scale, options.soundFont});
+      if (options.autoPlay) {
+        windowPlayer = std::make_unique<platform::AutoPlayer>("start_b");
+        backend->SetPlayer(windowPlayer.get());
+      }
+      platform::Install(std::move(backend));
     }
   } catch (const std::exception& e) {
     std::cerr << "orvan4: " << e.what() << "\n";

@@ -61,6 +61,7 @@ std::uint32_t SdlBackend::NowMs() { return SDL_GetTicks(); }
 void SdlBackend::SleepMs(std::uint32_t ms) { SDL_Delay(ms); }
 
 bool SdlBackend::WaitForEvents(std::optional<std::uint32_t> deadline) {
+  deadline = AskPlayer(deadline);
   SDL_Event e;
   int got = 0;
   if (deadline) {
@@ -91,6 +92,11 @@ SdlBackend::NativeWindow* SdlBackend::FindNative(std::uint32_t sdlWindowId) {
   for (auto& [owner, native] : natives_)
     if (native->window == w) return native.get();
   return nullptr;
+}
+
+std::uint32_t SdlBackend::NativeWindowId(TopLevelWindow& window) {
+  auto it = natives_.find(&window);
+  return it == natives_.end() ? 0 : SDL_GetWindowID(it->second->window);
 }
 
 void SdlBackend::Translate(const void* raw) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/auto_player.h"
 #include "platform/backend.h"
 
 namespace platform {
@@ -17,7 +18,7 @@ struct SdlOptions {
   std::string soundFont;      // empty: the system's General MIDI sound font
 };
 
-class SdlBackend final : public Backend {
+class SdlBackend final : public Backend, public PlayerSeat {
  public:
   explicit SdlBackend(SdlOptions options);  // throws std::runtime_error when SDL cannot start
   ~SdlBackend() override;
@@ -37,10 +38,22 @@ class SdlBackend final : public Backend {
 
   int Scale() const { return scale_; }
 
+  // The automatic player (not owned, may be null). It is asked whenever the program
+  // waits for input, and its clicks arrive as SDL mouse events, as a person's do.
+  void SetPlayer(AutoPlayer* player) { player_ = player; }
+  // PlayerSeat (sdl_player_seat.cpp)
+  std::uint64_t Now() const override;
+  TopLevelWindow* MainWindow() const override;
+  TopLevelWindow* OpenBox() const override;
+  bool ClickControl(TopLevelWindow& window, const std::string& controlName) override;
+
  private:
   struct NativeWindow;
   void Translate(const void* sdlEvent);
   NativeWindow* FindNative(std::uint32_t sdlWindowId);
+  std::uint32_t NativeWindowId(TopLevelWindow& window);  // 0 when it has no native window
+  // Lets the player act; the earlier of `deadline` and the player's next moment.
+  std::optional<std::uint32_t> AskPlayer(std::optional<std::uint32_t> deadline);
 
   SdlOptions options_;
   int scale_ = 1;
@@ -50,6 +63,7 @@ class SdlBackend final : public Backend {
   std::unique_ptr<FontEngine> fonts_;
   std::unique_ptr<WaveOutSystem> wave_;
   std::unique_ptr<Sequencer> music_;
+  AutoPlayer* player_ = nullptr;
 };
 
 }  // namespace platform
