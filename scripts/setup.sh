@@ -7,6 +7,7 @@ packages=(
   libsdl2-dev libx11-dev libfreetype-dev libfontconfig-dev libfluidsynth-dev
   fonts-ipafont-gothic fluid-soundfont-gm timgm6mb-soundfont
   libgtest-dev libgmock-dev libbenchmark-dev
+  xvfb openbox xdotool wmctrl
 )
 missing=()
 for p in "${packages[@]}"; do
