@@ -14,7 +14,9 @@
 # checks that the window stays open, closes it as its close box does, and checks:
 # exit status 0, nothing on standard error, the same presses, boxes, captions and
 # sounds as the headless --auto run, and (through STORY_AUDIO) silence at the
-# title, the cues and clicks heard, the music heard, and silence after the end.
+# title, the cues and clicks heard (each when its channel's queue reaches it), and
+# the music heard. (Sound goes on after the end: the fights' cues queue up and
+# play for a good while.)
 # Every check runs and is reported; the status is 1 if any failed, 77 (skipped)
 # when the X tools are missing. KEEP_DESKTOP_TEST=1 keeps the work folder.
 set -uo pipefail
@@ -168,8 +170,8 @@ run_story() {
     tail -n 3 "$work/$name.jsonl" 2>/dev/null | sed 's/^/       /'
   fi
   if kill -0 "$game" 2>/dev/null; then
-    # The ending, heard in silence; the player leaves the window to us.
-    sleep 3
+    # The player leaves the window to us at the end: it must still be there.
+    sleep 2
     [ -n "$(game_window)" ] && pass "$name: the window stays open at the end" ||
       fail "$name: the window did not stay open at the end"
     close_and_check_exit "$name"

@@ -53,7 +53,6 @@ class Cover {
     auto it = std::upper_bound(spans_.begin(), spans_.end(), std::make_pair(to, 0.0));
     return it != spans_.begin() && std::prev(it)->second > from;
   }
-  double End() const { return spans_.empty() ? 0 : spans_.back().second; }
 
  private:
   std::vector<std::pair<double, double>> spans_;
@@ -136,13 +135,9 @@ StoryTrace ReadTrace(std::istream& trace, const std::string& clickWave) {
     if (!t || !ev) continue;
     story.last = *t;
     if (*ev == "cue") {
-      story.sounds.push_back({*t, StringField(line, "file").value_or("")});
+      story.sounds.push_back({*t, StringField(line, "file").value_or(""), 2});
     } else if (*ev == "click") {
-      story.sounds.push_back({*t, clickWave});
-    } else if (*ev == "enabled") {
-      // The story's last scene disables START for good.
-      if (StringField(line, "control") == "start_b" && line.find("\"value\":false") != std::string::npos)
-        story.storyEnd = *t;
+      story.sounds.push_back({*t, clickWave, 0});
     } else if (*ev == "music") {
       const auto op = StringField(line, "op");
       const auto device = NumberField(line, "device");
@@ -222,17 +217,21 @@ std::vector<Verdict> Judge(const StoryTrace& story, const std::vector<double>& l
     return it == waveMs.end() ? 3000.0 : it->second;
   };
 
-  // Where the sound effects sound: each wave's own length from the moment it was
-  // played (a sleeping program may move part of it later, but not make it longer).
-  // And where one may still be heard before silence is expected again.
-  Cover effects, anySound;
-  for (const Sound& s : story.sounds) {
-    const double at = clock.FileMs(s.t);
-    effects.Add(at, at + lengthOf(s.wave));
-    anySound.Add(at - limits.effectEarlyMs, at + limits.effectLateMs + lengthOf(s.wave) + limits.quietHoldMs);
+  // When each wave sounds: from its press, or from when its channel's queue
+  // reaches it, for its own length. (A sleeping program holds the queue back
+  // further, so in long queues this is the earliest it can end.)
+  std::vector<double> starts;
+  Cover effects;
+  {
+    std::map<int, double> channelFree;
+    for (const Sound& s : story.sounds) {
+      const double start = std::max(s.t, channelFree[s.channel]);
+      channelFree[s.channel] = start + lengthOf(s.wave);
+      starts.push_back(start);
+      effects.Add(clock.FileMs(start), clock.FileMs(start + lengthOf(s.wave)));
+    }
   }
   effects.Finish();
-  anySound.Finish();
 
   // The title: nothing sounds before the first press.
   {
@@ -252,16 +251,21 @@ std::vector<Verdict> Judge(const StoryTrace& story, const std::vector<double>& l
     verdicts.push_back(v);
   }
 
-  // Every cue and click is heard soon after it is played; those played while no
-  // music runs can only be heard through the sound effects.
+  // Every cue and click played on an idle channel is heard soon after it is
+  // played; those played while no music runs can only be heard through the sound
+  // effects. (One queued behind others has no moment of its own to check: the
+  // queue may be held back by a sleeping program, or cut short by the mixer.)
   {
-    int heard = 0, alone = 0, aloneHeard = 0;
+    int checked = 0, heard = 0, alone = 0, aloneHeard = 0;
     std::string missed;
-    for (const Sound& s : story.sounds) {
+    for (std::size_t i = 0; i < story.sounds.size(); ++i) {
+      const Sound& s = story.sounds[i];
+      if (starts[i] > s.t) continue;
       const double at = clock.FileMs(s.t);
       const bool ok = loudest(at - limits.effectEarlyMs, at + limits.effectLateMs) >= limits.soundDb;
       const bool withMusic = std::any_of(story.pieces.begin(), story.pieces.end(),
                                          [&](const Piece& p) { return s.t >= p.from && s.t <= p.to; });
+      ++checked;
       heard += ok;
       if (!withMusic) {
         ++alone;
@@ -270,8 +274,9 @@ std::vector<Verdict> Judge(const StoryTrace& story, const std::vector<double>& l
       if (!ok && std::count(missed.begin(), missed.end(), ';') < 5)
         missed += " " + s.wave + " at t=" + Ms(s.t) + " (file " + Ms(at) + ");";
     }
-    Verdict v{"cues and clicks are heard", !story.sounds.empty() && heard == static_cast<int>(story.sounds.size()), ""};
-    v.detail = std::to_string(heard) + " of " + std::to_string(story.sounds.size()) + " heard, " +
+    Verdict v{"cues and clicks are heard", checked > 0 && heard == checked, ""};
+    v.detail = std::to_string(heard) + " of the " + std::to_string(checked) + " played on an idle channel heard (" +
+               std::to_string(story.sounds.size() - static_cast<std::size_t>(checked)) + " more were queued), " +
                std::to_string(aloneHeard) + " of the " + std::to_string(alone) + " played without music";
     if (!missed.empty()) v.detail += "; missed:" + missed;
     verdicts.push_back(v);
@@ -310,23 +315,6 @@ std::vector<Verdict> Judge(const StoryTrace& story, const std::vector<double>& l
     verdicts.push_back(v);
   }
 
-  // After the story's end nothing sounds until the window closes: no stuck note, no
-  // block played over and over.
-  if (story.storyEnd) {
-    double from = std::max(clock.FileMs(*story.storyEnd), anySound.End());
-    for (const Piece& p : story.pieces) from = std::max(from, clock.FileMs(p.to) + limits.musicSettleMs);
-    const double to = std::min(clock.FileMs(story.last), fileEnd) - limits.effectEarlyMs;
-    Verdict v{"silent after the story's end", false, ""};
-    if (to - from < limits.minEndingMs) {
-      v.detail = "only " + Ms(std::max(to - from, 0.0)) + " recorded after the last sound died away";
-    } else {
-      const double top = loudest(from, to);
-      v.passed = top < limits.silenceDb;
-      v.detail = "loudest 10 ms from " + Ms(from) + " to " + Ms(to) + ": " + Db(top) + " (limit " +
-                 Db(limits.silenceDb) + ")";
-    }
-    verdicts.push_back(v);
-  }
   return verdicts;
 }
 

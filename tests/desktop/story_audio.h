@@ -29,10 +29,14 @@ constexpr int kSliceMs = 10;
 constexpr double kSilentDb = -200;
 std::vector<double> SliceLevels(const std::string& raw, const RawFormat& format);
 
-// What the trace says was played, in trace milliseconds.
+// What the trace says was played, in trace milliseconds. The game plays its click
+// on channel 0 and its cues on channel 2, each wave queued behind what its channel
+// still has to play: in the fights, where presses come faster than the cues
+// last, a channel's queue runs tens of seconds behind the presses.
 struct Sound {
   double t = 0;
   std::string wave;  // the cue's file; the click's wave for a click
+  int channel = 0;
 };
 struct Piece {
   double from = 0, to = 0;  // play, and the stop, close or end that followed
@@ -41,8 +45,7 @@ struct Piece {
 struct StoryTrace {
   std::vector<Sound> sounds;
   std::vector<Piece> pieces;
-  std::optional<double> storyEnd;  // START was disabled
-  double last = 0;                 // the last event's time
+  double last = 0;  // the last event's time
 };
 // `clickWave` is the wave a "click" event plays.
 StoryTrace ReadTrace(std::istream& trace, const std::string& clickWave);
@@ -71,7 +74,6 @@ struct Limits {
   double silenceDb = -60;     // a slice below this is near-silent
   double effectEarlyMs = 30;  // a sound may start this much before its mapped moment (file buffering)...
   double effectLateMs = 700;  // ...and this much after (the mixer's blocks ahead, the device's period)
-  double quietHoldMs = 1000;  // after a wave's own length, before silence is expected again
   double musicSettleMs = 300;
   double musicShare = 0.8;       // of a piece's slices that must have sound
   double maxEffectShare = 0.4;   // a piece the effects fill more of is not judged...
@@ -79,7 +81,6 @@ struct Limits {
   int minPiecesJudged = 2;
   double minTitleMs = 100;
   double titleShare = 0.5;  // of the title's trace time that the file must cover
-  double minEndingMs = 500;
 };
 
 struct Verdict {

@@ -1,6 +1,6 @@
 // The desktop test's audio judge on made-up runs: a short story, a file clock that
-// runs slow and starts late as the disk driver's does, and recordings that are
-// right or wrong in one way each.
+// runs slow as the disk driver's may, and recordings that are right or wrong in
+// one way each.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,23 +15,26 @@ using namespace story_audio;
 
 namespace {
 
-// The story: a silent title, a click that starts the first piece, a cue with no
-// music, a second piece, the end (START disabled), and the window closed later.
-constexpr const char* kTrace =
-    R"({"t":0,"ev":"paint","window":"Form1"}
+// The story: a silent title, a click that starts the first piece, a burst of
+// twenty cues with no music (they queue on their channel and sound one after
+// another for two seconds), a second piece, and the window closed.
+std::string Trace() {
+  std::string trace = R"({"t":0,"ev":"paint","window":"Form1"}
 {"t":500,"ev":"button","control":"start_b"}
 {"t":500,"ev":"click"}
 {"t":500,"ev":"music","op":"open","file":"dat/a.mid","device":1,"ms":60000}
 {"t":500,"ev":"music","op":"play","device":1}
 {"t":4000,"ev":"music","op":"stop","device":1}
-{"t":5000,"ev":"cue","file":"x.wav"}
-{"t":6000,"ev":"music","op":"close","device":1}
-{"t":6000,"ev":"music","op":"open","file":"dat/b.mid","device":2,"ms":60000}
-{"t":6000,"ev":"music","op":"play","device":2}
-{"t":9000,"ev":"enabled","control":"start_b","value":false}
-{"t":9000,"ev":"music","op":"close","device":2}
+)";
+  for (int i = 0; i < 20; ++i) trace += R"({"t":)" + std::to_string(5000 + 10 * i) + R"(,"ev":"cue","file":"x.wav"})" "\n";
+  trace += R"({"t":7500,"ev":"music","op":"close","device":1}
+{"t":7500,"ev":"music","op":"open","file":"dat/b.mid","device":2,"ms":60000}
+{"t":7500,"ev":"music","op":"play","device":2}
+{"t":10500,"ev":"music","op":"close","device":2}
 {"t":11000,"ev":"exit"}
 )";
+  return trace;
+}
 
 // The device plays 0.8 ms of sound per ms from its start (in trace ms), which is
 // normally a little before the trace's.
@@ -43,7 +46,7 @@ constexpr int kRate = 8000;
 std::string WatchLog(const RawFormat& format) {
   std::ostringstream log;
   // Trace lines are seen a little after they are written.
-  for (double t : {0.0, 500.0, 4000.0, 5000.0, 6000.0, 9000.0, 11000.0}) log << "line " << t + kTraceToWall + 3 << ' ' << t << '\n';
+  for (double t : {0.0, 500.0, 4000.0, 5000.0, 7500.0, 10500.0, 11000.0}) log << "line " << t + kTraceToWall + 3 << ' ' << t << '\n';
   log << "size " << g_deviceStart + kTraceToWall - 200 << " 0\n";
   // A block of 23 ms of file time at a time.
   for (double fileMs = 0; fileMs < FileMsAt(11200); fileMs += 23)
@@ -51,7 +54,7 @@ std::string WatchLog(const RawFormat& format) {
   return log.str();
 }
 
-enum class Fault { kNone, kNoMusic, kTitleHum, kCueLost, kMusicNeverStops, kSoundLate, kDeviceOpensAtFirstPress };
+enum class Fault { kNone, kNoMusic, kTitleHum, kCuesLost, kSoundLate, kDeviceOpensAtFirstPress };
 
 // What the run sounded like, in file milliseconds, as samples from -1 to 1.
 std::vector<float> Recording(Fault fault) {
@@ -64,10 +67,11 @@ std::vector<float> Recording(Fault fault) {
   };
   if (fault != Fault::kNoMusic) {
     tone(FileMsAt(500) + 10, FileMsAt(4000), 0.05, 220);
-    tone(FileMsAt(6000) + 10, fault == Fault::kMusicNeverStops ? 1e9 : FileMsAt(9000), 0.05, 330);
+    tone(FileMsAt(7500) + 10, FileMsAt(10500), 0.05, 330);
   }
   tone(FileMsAt(500) + 20, FileMsAt(500) + 50, 0.3, 1000);  // the click
-  if (fault != Fault::kCueLost) tone(FileMsAt(5000) + 40, FileMsAt(5000) + 140, 0.3, 700);
+  // The cues, one after another.
+  if (fault != Fault::kCuesLost) tone(FileMsAt(5000) + 40, FileMsAt(7000) + 40, 0.3, 700);
   if (fault == Fault::kTitleHum) tone(0, FileMsAt(500), 0.01, 50);
   return mono;
 }
@@ -93,8 +97,8 @@ struct Case {
   const char* name;
   Fault fault;
   RawFormat format;
-  // title, cues, music, ending
-  bool expected[4];
+  // title, cues, music
+  bool expected[3];
 };
 
 class StoryAudioJudge : public ::testing::TestWithParam<Case> {};
@@ -104,9 +108,9 @@ class StoryAudioJudge : public ::testing::TestWithParam<Case> {};
 TEST_P(StoryAudioJudge, PassesExactlyTheChecksThatTheRecordingMeets) {
   const Case& c = GetParam();
   g_deviceStart = c.fault == Fault::kDeviceOpensAtFirstPress ? 490 : -100;
-  std::istringstream trace(kTrace);
+  std::istringstream trace(Trace());
   const StoryTrace story = ReadTrace(trace, "1.wav");
-  ASSERT_EQ(story.sounds.size(), 2u);
+  ASSERT_EQ(story.sounds.size(), 21u);
   ASSERT_EQ(story.pieces.size(), 2u);
 
   FileClock clock;
@@ -117,8 +121,8 @@ TEST_P(StoryAudioJudge, PassesExactlyTheChecksThatTheRecordingMeets) {
 
   const auto levels = SliceLevels(Raw(Recording(c.fault), c.format), c.format);
   const auto verdicts = Judge(story, levels, clock, {{"1.wav", 30}, {"x.wav", 100}});
-  ASSERT_EQ(verdicts.size(), 4u);
-  for (int i = 0; i < 4; ++i)
+  ASSERT_EQ(verdicts.size(), 3u);
+  for (int i = 0; i < 3; ++i)
     EXPECT_EQ(verdicts[static_cast<std::size_t>(i)].passed, c.expected[i])
         << verdicts[static_cast<std::size_t>(i)].check << ": " << verdicts[static_cast<std::size_t>(i)].detail;
 }
@@ -126,19 +130,20 @@ TEST_P(StoryAudioJudge, PassesExactlyTheChecksThatTheRecordingMeets) {
 INSTANTIATE_TEST_SUITE_P(
     Recordings, StoryAudioJudge,
     ::testing::Values(
-        Case{"faithful_f32_stereo", Fault::kNone, {SampleType::kF32, 2, kRate}, {true, true, true, true}},
+        Case{"faithful_f32_stereo", Fault::kNone, {SampleType::kF32, 2, kRate}, {true, true, true}},
         // Silence is 128 in unsigned bytes and 0 in signed ones: either read wrongly hums.
-        Case{"faithful_u8_mono", Fault::kNone, {SampleType::kU8, 1, kRate}, {true, true, true, true}},
-        Case{"faithful_s16_stereo", Fault::kNone, {SampleType::kS16, 2, kRate}, {true, true, true, true}},
-        Case{"music_never_sounds", Fault::kNoMusic, {SampleType::kF32, 2, kRate}, {true, true, false, true}},
-        Case{"the_title_hums", Fault::kTitleHum, {SampleType::kF32, 2, kRate}, {false, true, true, true}},
-        Case{"a_cue_without_music_is_lost", Fault::kCueLost, {SampleType::kF32, 2, kRate}, {true, false, true, true}},
-        Case{"music_goes_on_after_the_end", Fault::kMusicNeverStops, {SampleType::kF32, 2, kRate}, {true, true, true, false}},
-        // Everything 1.5 s late: the click and the cue fall outside their windows.
+        Case{"faithful_u8_mono", Fault::kNone, {SampleType::kU8, 1, kRate}, {true, true, true}},
+        Case{"faithful_s16_stereo", Fault::kNone, {SampleType::kS16, 2, kRate}, {true, true, true}},
+        Case{"music_never_sounds", Fault::kNoMusic, {SampleType::kF32, 2, kRate}, {true, true, false}},
+        Case{"the_title_hums", Fault::kTitleHum, {SampleType::kF32, 2, kRate}, {false, true, true}},
+        // Heard only through the effects: nothing else sounds then.
+        Case{"cues_without_music_are_lost", Fault::kCuesLost, {SampleType::kF32, 2, kRate}, {true, false, true}},
         // Nothing was recorded of the title, so its silence cannot be vouched for.
         Case{"the_device_opens_at_the_first_press", Fault::kDeviceOpensAtFirstPress, {SampleType::kF32, 2, kRate},
-             {false, true, true, true}},
-        Case{"sound_comes_late", Fault::kSoundLate, {SampleType::kF32, 2, kRate}, {true, false, false, false}}),
+             {false, true, true}},
+        // Everything 1.5 s late: the click and the cues fall outside their windows,
+        // and the second piece runs past the end of the file.
+        Case{"sound_comes_late", Fault::kSoundLate, {SampleType::kF32, 2, kRate}, {true, false, false}}),
     [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 TEST(StoryAudioTrace, PiecesEndAtTheirStopCloseOrTheLastEvent) {
@@ -160,5 +165,4 @@ TEST(StoryAudioTrace, PiecesEndAtTheirStopCloseOrTheLastEvent) {
   EXPECT_EQ(story.pieces[1].to, 50);
   EXPECT_EQ(story.pieces[2].file, "dat/b.mid");
   EXPECT_EQ(story.pieces[2].to, 90);
-  EXPECT_FALSE(story.storyEnd);
 }
