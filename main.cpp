@@ -1,6 +1,6 @@
 // オルヴァン４: picks a platform backend, opens the game's window and runs it.
 //
-//   orvan4 [--scale N] [--soundfont FILE] [--auto] [--trace FILE|-]
+//   orvan4 [--scale N] [--soundfont FILE] [--no-sound] [--auto] [--trace FILE|-]
 //   orvan4 --headless [--script FILE] [--auto] [--trace FILE|-]
 #include <cstdlib>
 #include <cstring>
@@ -28,11 +28,12 @@ struct Options {
   std::optional<std::string> trace;
   int scale = 0;
   std::string soundFont;
+  bool sound = true;
 };
 
 [[noreturn]] void Usage(const std::string& problem) {
   std::cerr << "orvan4: " << problem << "\n"
-            << "usage: orvan4 [--scale N] [--soundfont FILE] [--auto] [--trace FILE|-]\n"
+            << "usage: orvan4 [--scale N] [--soundfont FILE] [--no-sound] [--auto] [--trace FILE|-]\n"
             << "       orvan4 --headless [--script FILE] [--auto] [--trace FILE|-]\n"
             << "  --auto     play the story by itself: each box closes after 500 ms, START is\n"
             << "             pressed 200 ms after the last press was handled. On the window it\n"
@@ -57,6 +58,7 @@ Options Parse(int argc, char** argv) {
     else if (a == "--script") o.script = value();
     else if (a == "--trace") o.trace = value();
     else if (a == "--soundfont") o.soundFont = value();
+    else if (a == "--no-sound") o.sound = false;
     else if (a == "--scale") {
       const std::string v = value();
       char* end = nullptr;
@@ -84,6 +86,7 @@ int main(int argc, char** argv) {
   std::unique_ptr<platform::AutoPlayer> windowPlayer;
   std::ifstream script;
   platform::HeadlessBackend* headless = nullptr;
+  platform::SdlBackend* sdl = nullptr;
   try {
     if (options.headless) {
       auto backend = std::make_unique<platform::HeadlessBackend>();
@@ -98,7 +101,9 @@ int main(int argc, char** argv) {
       }
       headless->SetDriver(driver.get());
     } else {
-      auto backend = std::make_unique<platform::SdlBackend>(platform::SdlOptions{options.scale, options.soundFont});
+      auto backend =
+          std::make_unique<platform::SdlBackend>(platform::SdlOptions{options.scale, options.soundFont, options.sound});
+      sdl = backend.get();
       if (options.autoPlay) {
         windowPlayer = std::make_unique<platform::AutoPlayer>("start_b");
         backend->SetPlayer(windowPlayer.get());
@@ -127,7 +132,12 @@ int main(int argc, char** argv) {
     try {
       form = std::make_unique<TForm1>();
     } catch (const std::exception& e) {
-      // The window cannot exist without its mixer: report why, then end.
+      // The window cannot exist without its mixer: report why, then end. Without
+      // a sound output the box alone would leave a player guessing.
+      if (sdl && !sdl->AudioFailure().empty())
+        std::cerr << "orvan4: no sound output could be opened (" << sdl->AudioFailure()
+                  << "). Start the desktop's sound server (PulseAudio or PipeWire), or play without sound: "
+                     "orvan4 --no-sound\n";
       platform::ShowErrorBox(e.what());
       status = 1;
     }

@@ -33,8 +33,14 @@ class Backend {
   // `deadline` (an absolute NowMs value) passes. Returns false when nothing can
   // ever arrive again (a finished headless run), which ends the loop.
   virtual bool WaitForEvents(std::optional<std::uint32_t> deadline) = 0;
-  // Any thread: end a WaitForEvents early because a message was posted.
+  // Any thread: a message was posted. A backend ends a WaitForEvents early if it
+  // can do so safely from any thread; otherwise its waits are bounded so that
+  // the post is seen within a short while (see PostMessage).
   virtual void Wake() = 0;
+  // GUI thread, at every turn of the loop: posts the messages of work that the
+  // backend's own threads have finished (wave blocks played), so that they are
+  // dispatched on this thread like any other. Those threads never post.
+  virtual void DeliverFinished() {}
   // Moves the input that has arrived into `out`, oldest first.
   virtual void TakeInput(std::vector<InputEvent>& out) = 0;
 

@@ -132,6 +132,7 @@ bool EventLoop::TickOne() {
 }
 
 bool EventLoop::Step(bool mayWait) {
+  backend_.DeliverFinished();
   if (DispatchPosted() || DispatchInput() || PaintOne() || TickOne()) return true;
   if (!mayWait || quit_) return false;
   std::optional<std::uint32_t> deadline;

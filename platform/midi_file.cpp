@@ -73,6 +73,7 @@ MidiFileInfo ParseMidiFile(std::span<const std::uint8_t> b) {
     std::uint64_t tick = 0;
     std::uint8_t status = 0;
     int bankOf[16] = {};  // the last bank select on each channel of this track
+    bool chosen[16] = {};  // whether the channel has had a program change in this track
     while (!r.Done()) {
       tick += r.VarLen();
       std::uint8_t c = r.Peek();
@@ -106,8 +107,14 @@ MidiFileInfo ParseMidiFile(std::span<const std::uint8_t> b) {
         for (int i = 0; i < dataBytes; ++i)
           if ((data[i] = r.Byte()) & 0x80) throw MidiFileError("bad event data");
         if (kind == 0xB0 && data[0] == 0) bankOf[channel] = data[1];
-        if (kind == 0xC0)
-          presets.insert({channel == kPercussionChannel ? kPercussionBank : bankOf[channel], data[0]});
+        const int bank = channel == kPercussionChannel ? kPercussionBank : bankOf[channel];
+        if (kind == 0xC0) {
+          presets.insert({bank, data[0]});
+          chosen[channel] = true;
+        }
+        // A channel that plays before choosing an instrument plays the first one
+        // of its bank (the standard kit on the percussion channel).
+        if (kind == 0x90 && data[1] > 0 && !chosen[channel]) presets.insert({bank, 0});
       }
     }
     lastTick = std::max(lastTick, tick);

@@ -21,7 +21,10 @@ struct MidiFileInfo {
   int format = 0;
   int tracks = 0;
   std::uint64_t durationMs = 0;  // to the last event of the longest track
-  std::vector<MidiPreset> presets;  // every program change, without repeats, in order of bank and program
+  // Every instrument the piece plays, without repeats, in order of bank and
+  // program: its program changes, and the first instrument of the bank for a
+  // channel that plays a note before it chooses one.
+  std::vector<MidiPreset> presets;
 };
 
 struct MidiFileError : std::runtime_error {

@@ -4,8 +4,8 @@
 set -euo pipefail
 packages=(
   build-essential cmake pkg-config
-  libsdl2-dev libx11-dev libfreetype-dev libfontconfig-dev libfluidsynth-dev
-  fonts-ipafont-gothic fluid-soundfont-gm timgm6mb-soundfont
+  libsdl2-dev libasound2-dev libx11-dev libfreetype-dev libfontconfig-dev libfluidsynth-dev
+  fonts-ipafont-gothic fluidr3mono-gm-soundfont timgm6mb-soundfont
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb openbox xdotool wmctrl
 )

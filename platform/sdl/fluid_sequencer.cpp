@@ -1,9 +1,10 @@
 #include "platform/sdl/fluid_sequencer.h"
 
-#include <SDL.h>
 #include <fluidsynth.h>
+#include <malloc.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -12,29 +13,34 @@
 
 #include "platform/exe_path.h"
 #include "platform/midi_file.h"
+#include "platform/sdl/audio_output.h"
 #include "platform/trace.h"
 
 namespace platform {
 
 namespace {
 
-// The instruments a file uses when it selects none: the first program and the
-// standard drum kit. They stay loaded for as long as the synthesiser exists.
-constexpr MidiPreset kDefaultPresets[] = {{0, 0}, {128, 0}};
-
 // How long the reverberation and chorus of a stopped piece are rendered, unheard,
-// until nothing of it is left to sound at the start of the next one.
+// until nothing of it is left to sound at the start of the next one; and how long
+// a piece that has ended is rendered on before the music thread rests.
 constexpr int kEffectsRingMs = 1000;
-
-constexpr int kPreferredRate = 44100;
-// About 46 ms at 44.1 kHz: music needs no short latency, and a longer buffer
-// rides out the moments when the machine is busy loading a scene.
-constexpr int kDeviceFrames = 2048;
 
 // FluidSynth's own level (0.2) leaves the quieter pieces near -35 dB, faint
 // beside the sound effects; at this level the loudest of the game's pieces peaks
 // at about four fifths of full scale with FluidR3.
 constexpr double kSynthGain = 0.35;
+
+// The music is rendered this far ahead of what is heard (about 190 ms at 44.1
+// kHz): the music thread may be kept from running that long on a loaded machine
+// before a gap is heard. Stop and Play drop what is ahead, so it adds no delay.
+constexpr std::size_t kAheadFrames = 8192;
+// Rendered at a time, and how often a rendering music thread looks for room.
+constexpr int kChunkFrames = 512;
+constexpr auto kRefillPeriod = std::chrono::milliseconds(5);
+
+// Loading a sound font or an instrument's samples goes through large temporary
+// buffers; the allocator keeps what they leave unless asked to hand it back.
+void ReleaseFreedMemory() { malloc_trim(0); }
 
 // A RIFF file holding a sound bank (SF2 or SF3) or a downloadable sound set.
 // Anything else is refused before FluidSynth sees it: its fallback loaders
@@ -50,11 +56,14 @@ bool LooksLikeSoundFont(const std::string& path) {
 }  // namespace
 
 const std::vector<std::string>& DefaultSoundFonts() {
-  // The system's General MIDI alternative is whatever the administrator chose (or
-  // the best font installed); without it, the full FluidR3 font, then the small
-  // TimGM6mb. Samples are loaded per instrument as pieces need them, so even
-  // FluidR3 costs tens of megabytes, not its whole size.
+  // FluidR3's instruments in mono, compressed: the sound of the full FluidR3 font
+  // at about half its memory (its instrument records alone cost 28 MB, the mono
+  // font's 18 MB, and each piece's samples half as much). Then the system's
+  // General MIDI alternative (whatever the administrator chose), the full FluidR3
+  // font, and the small TimGM6mb. Samples are loaded per instrument as pieces
+  // need them, so no font costs its whole size.
   static const std::vector<std::string> fonts{
+      "/usr/share/sounds/sf3/FluidR3Mono_GM.sf3",
       "/usr/share/sounds/sf3/default-GM.sf3",
       "/usr/share/sounds/sf2/default-GM.sf2",
       "/usr/share/sounds/sf2/FluidR3_GM.sf2",
@@ -72,38 +81,207 @@ std::string FindSoundFont(const std::string& chosen, const std::vector<std::stri
   return {};
 }
 
-struct FluidSequencer::Synth {
-  fluid_settings_t* settings = nullptr;
-  fluid_synth_t* synth = nullptr;
-  int soundFont = -1;
-  ~Synth() {
-    if (synth) delete_fluid_synth(synth);
-    if (settings) delete_fluid_settings(settings);
-  }
-};
-
 struct FluidSequencer::Piece {
-  std::uint32_t id = 0;
   std::vector<std::uint8_t> bytes;
   std::vector<MidiPreset> presets;
   std::uint64_t lengthMs = 0;
-  fluid_player_t* player = nullptr;  // from Play on; deleted only under the mutex
-  ~Piece() {
-    if (player) delete_fluid_player(player);
-  }
 };
 
-FluidSequencer::FluidSequencer(std::string soundFont, Output output)
-    : chosenSoundFont_(std::move(soundFont)), output_(output) {}
+// FluidSynth and the piece it plays. Every member function runs on the music
+// thread (the caller's, without an output).
+struct FluidSequencer::Engine {
+  explicit Engine(int rate) : rate(rate) {}
+
+  ~Engine() {
+    if (player) delete_fluid_player(player);
+    if (synth) delete_fluid_synth(synth);
+    if (settings) delete_fluid_settings(settings);
+  }
+
+  bool LoadFont(const std::string& path) {
+    // FluidSynth reports its own troubles on stderr; ours are reported once, by the sequencer.
+    for (int level : {FLUID_ERR, FLUID_WARN, FLUID_INFO, FLUID_DBG}) fluid_set_log_function(level, nullptr, nullptr);
+    settings = new_fluid_settings();
+    if (!settings) return false;
+    fluid_settings_setnum(settings, "synth.sample-rate", rate);
+    fluid_settings_setnum(settings, "synth.gain", kSynthGain);
+    // Samples are read when an instrument is pinned, not all at once: a large
+    // font then costs the memory of the instruments in use. Open pins the piece's
+    // instruments before it plays.
+    fluid_settings_setint(settings, "synth.dynamic-sample-loading", 1);
+    // Play resets the channels itself (see Silence).
+    fluid_settings_setint(settings, "player.reset-synth", 0);
+    // Only this thread uses the synthesiser: its API lock would be wasted.
+    fluid_settings_setint(settings, "synth.threadsafe-api", 0);
+    synth = new_fluid_synth(settings);
+    if (synth && LooksLikeSoundFont(path)) soundFont = fluid_synth_sfload(synth, path.c_str(), 1);
+    ReleaseFreedMemory();
+    return synth && soundFont != FLUID_FAILED;
+  }
+
+  // Reads the piece's instruments' samples (a piece's first notes must not wait
+  // for the disk), and lets the previous piece's go.
+  void Open(std::shared_ptr<const Piece> next) {
+    Close();
+    piece = std::move(next);
+    Pin(true);
+    ReleaseFreedMemory();
+  }
+
+  void Close() {
+    Stop();
+    if (!piece) return;
+    Pin(false);
+    piece.reset();
+  }
+
+  // A new player each time: it starts from the first tick and plays the file once.
+  void Play() {
+    Stop();
+    if (!piece) return;
+    player = new_fluid_player(synth);
+    if (!player) return;
+    if (fluid_player_add_mem(player, piece->bytes.data(), piece->bytes.size()) != FLUID_OK ||
+        fluid_player_play(player) != FLUID_OK) {
+      delete_fluid_player(player);
+      player = nullptr;
+      return;
+    }
+    sounding = true;
+    restingAfter = -1;
+  }
+
+  void Stop() {
+    if (player) {
+      delete_fluid_player(player);
+      player = nullptr;
+    }
+    Silence();
+  }
+
+  // Whether rendering now can make a sound: from Play until the piece has ended
+  // and its last notes and effects have died away.
+  bool Rendering() const { return sounding && restingAfter != 0; }
+
+  void Render(float* stereo, int frames) {
+    if (!Rendering()) {
+      std::fill(stereo, stereo + 2 * static_cast<std::size_t>(frames), 0.0f);
+      return;
+    }
+    // The player advances with the samples rendered, so the piece keeps time with
+    // what is heard.
+    fluid_synth_write_float(synth, frames, stereo, 0, 2, stereo, 1, 2);
+    if (restingAfter < 0) {
+      if (fluid_player_get_status(player) == FLUID_PLAYER_DONE && fluid_synth_get_active_voice_count(synth) == 0)
+        restingAfter = rate * kEffectsRingMs / 1000;
+    } else {
+      restingAfter = std::max(0, restingAfter - frames);
+    }
+  }
+
+ private:
+  void Pin(bool pin) {
+    for (const MidiPreset& p : piece->presets) {
+      // An instrument the font lacks is not pinned; FluidSynth falls back as it plays.
+      if (pin)
+        fluid_synth_pin_preset(synth, soundFont, p.bank, p.program);
+      else
+        fluid_synth_unpin_preset(synth, soundFont, p.bank, p.program);
+    }
+  }
+
+  // Every channel back to its power-on state, so that the next piece does not
+  // inherit this one's instruments, controllers or pitch bends; every voice cut
+  // off at once; and the effects' tail rendered away, unheard. Nothing to do
+  // when nothing has sounded since the last time.
+  void Silence() {
+    if (!sounding) return;
+    fluid_synth_all_sounds_off(synth, -1);
+    fluid_synth_system_reset(synth);
+    std::vector<float> discard(2 * 512);
+    for (int frames = rate * kEffectsRingMs / 1000; frames > 0; frames -= 512)
+      fluid_synth_write_float(synth, 512, discard.data(), 0, 2, discard.data(), 1, 2);
+    sounding = false;
+  }
+
+ public:
+  const int rate;
+  fluid_settings_t* settings = nullptr;
+  fluid_synth_t* synth = nullptr;
+  int soundFont = FLUID_FAILED;
+  fluid_player_t* player = nullptr;
+  std::shared_ptr<const Piece> piece;
+  bool sounding = false;
+  int restingAfter = -1;  // frames still to render once the piece is over; -1 while it plays
+};
+
+// The audio thread's view of the music: what the ring holds.
+struct FluidSequencer::RingSource final : AudioSource {
+  explicit RingSource(StereoRing& ring) : ring(ring) {}
+  void AddTo(float* stereo, int frames) override { ring.AddTo(stereo, static_cast<std::size_t>(frames)); }
+  StereoRing& ring;
+};
+
+FluidSequencer::FluidSequencer(std::string soundFont, AudioOutput* output)
+    : chosenSoundFont_(std::move(soundFont)),
+      output_(output),
+      sampleRate_(output ? output->Rate() : 44100),
+      engine_(std::make_unique<Engine>(sampleRate_)),
+      ring_(output ? kAheadFrames : 1),
+      source_(std::make_unique<RingSource>(ring_)) {
+  if (output_) thread_ = std::thread([this] { RunMusicThread(); });
+}
 
 FluidSequencer::~FluidSequencer() {
-  if (audioDevice_) SDL_CloseAudioDevice(audioDevice_);  // waits for a callback under way
-  {
-    std::lock_guard lock(mutex_);
-    piece_.reset();
-    synth_.reset();
+  if (attached_) output_->Detach(*source_);
+  if (thread_.joinable()) {
+    {
+      std::lock_guard lock(jobsMutex_);
+      quit_ = true;
+    }
+    jobsReady_.notify_one();
+    thread_.join();  // after the jobs still queued
   }
-  if (audioInitialised_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+void FluidSequencer::Do(std::function<void(Engine&)> job) {
+  if (!output_) {
+    job(*engine_);
+    return;
+  }
+  {
+    std::lock_guard lock(jobsMutex_);
+    jobs_.push_back(std::move(job));
+  }
+  jobsReady_.notify_one();
+}
+
+void FluidSequencer::RunMusicThread() {
+  std::vector<float> chunk(2 * static_cast<std::size_t>(kChunkFrames));
+  std::unique_lock lock(jobsMutex_);
+  for (;;) {
+    if (!jobs_.empty()) {
+      auto job = std::move(jobs_.front());
+      jobs_.pop_front();
+      lock.unlock();
+      job(*engine_);
+      lock.lock();
+      continue;
+    }
+    if (quit_) return;
+    if (engine_->Rendering()) {
+      if (ring_.Space() >= static_cast<std::size_t>(kChunkFrames)) {
+        lock.unlock();
+        engine_->Render(chunk.data(), kChunkFrames);
+        ring_.Write(chunk.data(), kChunkFrames);
+        lock.lock();
+      } else {
+        jobsReady_.wait_for(lock, kRefillPeriod);
+      }
+    } else {
+      jobsReady_.wait(lock);
+    }
+  }
 }
 
 void FluidSequencer::Complain(const std::string& why) {
@@ -115,210 +293,114 @@ void FluidSequencer::Complain(const std::string& why) {
   std::cerr << "No music: " << why << "\n";
 }
 
-bool FluidSequencer::OpenAudioDevice() {
-  if (!audioInitialised_) {
-    // Counted by SDL: the sound effects' device may have started the subsystem already.
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
-    audioInitialised_ = true;
+void FluidSequencer::Preload() {
+  if (preloaded_) return;
+  preloaded_ = true;
+  const std::string path = FindSoundFont(chosenSoundFont_, DefaultSoundFonts());
+  auto loaded = std::make_shared<std::promise<bool>>();
+  fontLoaded_ = loaded->get_future().share();
+  if (path.empty()) {
+    loaded->set_value(false);
+    return;
   }
-  SDL_AudioSpec want{};
-  want.freq = kPreferredRate;
-  want.format = AUDIO_F32SYS;
-  want.channels = 2;
-  want.samples = kDeviceFrames;
-  want.userdata = this;
-  want.callback = [](void* self, Uint8* stream, int bytes) {
-    static_cast<FluidSequencer*>(self)->Render(reinterpret_cast<float*>(stream),
-                                               bytes / static_cast<int>(2 * sizeof(float)));
-  };
-  SDL_AudioSpec have{};
-  // A device of our own beside the effects' one: the sound server (or SDL's
-  // ALSA path through dmix) mixes the two, so neither holds the card alone.
-  audioDevice_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have,
-                                     SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
-  if (!audioDevice_) return false;
-  sampleRate_ = have.freq;
-  return true;  // paused until a piece plays
+  Do([path, loaded](Engine& engine) { loaded->set_value(engine.LoadFont(path)); });
 }
 
 std::uint32_t FluidSequencer::StartSynth() {
-  if (synth_) return kSeqOk;
   if (soundFontFailed_) return kSeqNoMidiOutput;
-
-  const std::string path = FindSoundFont(chosenSoundFont_, DefaultSoundFonts());
-  if (path.empty()) {
-    soundFontFailed_ = true;
-    Complain("no General MIDI sound font is installed (install fluid-soundfont-gm or timgm6mb-soundfont, "
-             "or name one with --soundfont or ORVAN_SOUNDFONT)");
-    return kSeqNoMidiOutput;
-  }
-  if (output_ == Output::kAudioDevice && !audioDevice_ && !OpenAudioDevice()) {
-    Complain(std::string("no sound output for the music (") + SDL_GetError() + ")");
-    return kSeqNoMidiOutput;  // the next piece tries again
-  }
-
-  // FluidSynth reports its own troubles on stderr; ours are reported above, once.
-  for (int level : {FLUID_ERR, FLUID_WARN, FLUID_INFO, FLUID_DBG}) fluid_set_log_function(level, nullptr, nullptr);
-
-  auto synth = std::make_unique<Synth>();
-  synth->settings = new_fluid_settings();
-  if (synth->settings) {
-    fluid_settings_setnum(synth->settings, "synth.sample-rate", sampleRate_);
-    fluid_settings_setnum(synth->settings, "synth.gain", kSynthGain);
-    // Samples are read when an instrument is first needed, not all at once: a
-    // large font then costs the memory of the instruments in use. Open pins the
-    // piece's instruments, so their samples are read on the GUI thread and the
-    // audio thread never waits for the disk.
-    fluid_settings_setint(synth->settings, "synth.dynamic-sample-loading", 1);
-    // Play resets the channels itself, on the GUI thread (see SilenceChannels).
-    fluid_settings_setint(synth->settings, "player.reset-synth", 0);
-    synth->synth = new_fluid_synth(synth->settings);
-  }
-  if (synth->synth && LooksLikeSoundFont(path)) synth->soundFont = fluid_synth_sfload(synth->synth, path.c_str(), 1);
-  if (!synth->synth || synth->soundFont == FLUID_FAILED) {
+  Preload();
+  if (!fontLoaded_.get()) {
     soundFontFailed_ = true;  // loading it again would fail again, slowly
-    Complain("cannot load the sound font " + path);
-    if (audioDevice_) {
-      SDL_CloseAudioDevice(audioDevice_);
-      audioDevice_ = 0;
-    }
+    const std::string path = FindSoundFont(chosenSoundFont_, DefaultSoundFonts());
+    if (path.empty())
+      Complain("no General MIDI sound font is installed (install fluid-soundfont-gm or timgm6mb-soundfont, "
+               "or name one with --soundfont or ORVAN_SOUNDFONT)");
+    else
+      Complain("cannot load the sound font " + path);
     return kSeqNoMidiOutput;
   }
-
-  for (const MidiPreset& p : kDefaultPresets)
-    fluid_synth_pin_preset(synth->synth, synth->soundFont, p.bank, p.program);
-  std::lock_guard lock(mutex_);
-  synth_ = std::move(synth);
+  if (output_ && !attached_) {
+    if (!output_->Attach(*source_, std::nullopt)) {
+      Complain("no sound output for the music (" + output_->LastError() + ")");
+      return kSeqNoMidiOutput;  // the next piece tries again
+    }
+    attached_ = true;
+  }
   return kSeqOk;
-}
-
-void FluidSequencer::Render(float* stereo, int frames) {
-  std::lock_guard lock(mutex_);
-  if (!synth_ || !sounding_) {
-    std::fill(stereo, stereo + 2 * static_cast<std::size_t>(frames), 0.0f);
-    return;
-  }
-  // The player advances with the samples rendered, so the piece keeps time with
-  // what is heard.
-  fluid_synth_write_float(synth_->synth, frames, stereo, 0, 2, stereo, 1, 2);
-}
-
-void FluidSequencer::PinPresets(bool pin) {
-  for (const MidiPreset& p : piece_->presets) {
-    if (std::find(std::begin(kDefaultPresets), std::end(kDefaultPresets), p) != std::end(kDefaultPresets)) continue;
-    // An instrument the font lacks is not pinned; FluidSynth falls back as it plays.
-    if (pin)
-      fluid_synth_pin_preset(synth_->synth, synth_->soundFont, p.bank, p.program);
-    else
-      fluid_synth_unpin_preset(synth_->synth, synth_->soundFont, p.bank, p.program);
-  }
-}
-
-void FluidSequencer::SilenceChannels() {
-  // Every channel back to its power-on state, so that the next piece does not
-  // inherit this one's instruments, controllers or pitch bends; every voice cut
-  // off at once; and the effects' tail rendered away, unheard. Nothing to do
-  // when nothing has sounded since the last time.
-  if (!sounding_) return;
-  fluid_synth_all_sounds_off(synth_->synth, -1);
-  fluid_synth_system_reset(synth_->synth);
-  std::vector<float> discard(2 * 512);
-  for (int frames = sampleRate_ * kEffectsRingMs / 1000; frames > 0; frames -= 512)
-    fluid_synth_write_float(synth_->synth, 512, discard.data(), 0, 2, discard.data(), 1, 2);
-  sounding_ = false;
 }
 
 std::uint32_t FluidSequencer::Open(const std::string& path, WindowHandle, std::uint32_t& deviceId) {
   deviceId = 0;
-  const std::uint32_t result = OpenPiece(path, deviceId);
+  std::uint64_t lengthMs = 0;
+  const std::uint32_t result = [&]() -> std::uint32_t {
+    if (!OpensOnMidiSequencer(path)) return kSeqUnknownDeviceType;
+    if (openId_) return kSeqDeviceBusy;  // one sequencer, one piece
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return kSeqFileNotFound;
+    auto piece = std::make_shared<Piece>();
+    piece->bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    try {
+      MidiFileInfo info = ParseMidiFile(piece->bytes);
+      piece->presets = std::move(info.presets);
+      piece->lengthMs = info.durationMs;
+    } catch (const MidiFileError&) {
+      return kSeqInvalidFile;  // FluidSynth would take it and play nothing
+    }
+    if (const std::uint32_t started = StartSynth(); started != kSeqOk) return started;
+    lengthMs = piece->lengthMs;
+    openId_ = nextDeviceId_++;
+    Do([piece = std::shared_ptr<const Piece>(std::move(piece))](Engine& engine) { engine.Open(piece); });
+    return kSeqOk;
+  }();
   // The same record as the headless sequencer's, so that traces of both compare.
-  if (result == kSeqOk)
+  if (result == kSeqOk) {
+    deviceId = openId_;
     trace::Event("music").Str("op", "open").Str("file", RelativeToExecutable(path)).Int("device", deviceId).Int(
-        "ms", static_cast<std::int64_t>(piece_->lengthMs));
-  else
+        "ms", static_cast<std::int64_t>(lengthMs));
+  } else {
     trace::Event("music").Str("op", "error").Str("file", RelativeToExecutable(path)).Int("code", result);
+  }
   return result;
 }
 
-std::uint32_t FluidSequencer::OpenPiece(const std::string& path, std::uint32_t& deviceId) {
-  if (!OpensOnMidiSequencer(path)) return kSeqUnknownDeviceType;
-  if (piece_) return kSeqDeviceBusy;  // one sequencer, one piece
-
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return kSeqFileNotFound;
-  auto piece = std::make_unique<Piece>();
-  piece->bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  try {
-    MidiFileInfo info = ParseMidiFile(piece->bytes);
-    piece->presets = std::move(info.presets);
-    piece->lengthMs = info.durationMs;
-  } catch (const MidiFileError&) {
-    return kSeqInvalidFile;  // FluidSynth would take it and play nothing
-  }
-  if (const std::uint32_t started = StartSynth(); started != kSeqOk) return started;
-
-  piece->id = nextDeviceId_++;
-  deviceId = piece->id;
-  std::lock_guard lock(mutex_);
-  piece_ = std::move(piece);
-  PinPresets(true);  // reads the instruments' samples now, while the caller waits for the open
-  return kSeqOk;
-}
-
 std::uint32_t FluidSequencer::Play(std::uint32_t deviceId, WindowHandle) {
-  if (!piece_ || piece_->id != deviceId) return kSeqInvalidDevice;
-  {
-    std::lock_guard lock(mutex_);
-    if (piece_->player) {
-      delete_fluid_player(piece_->player);
-      piece_->player = nullptr;
-    }
-    SilenceChannels();
-    // A new player each time: it starts from the first tick and plays the file once.
-    fluid_player_t* player = new_fluid_player(synth_->synth);
-    if (!player) return kSeqHardware;
-    if (fluid_player_add_mem(player, piece_->bytes.data(), piece_->bytes.size()) != FLUID_OK ||
-        fluid_player_play(player) != FLUID_OK) {
-      delete_fluid_player(player);
-      return kSeqHardware;
-    }
-    piece_->player = player;
-    sounding_ = true;
-  }
-  // Outside the lock: resuming waits for the device, whose callback takes the lock.
-  if (audioDevice_) SDL_PauseAudioDevice(audioDevice_, 0);
+  if (!openId_ || openId_ != deviceId) return kSeqInvalidDevice;
+  // What was rendered ahead belongs to the old player: drop it, so the piece starts at once.
+  StereoRing& ring = ring_;
+  Do([&ring](Engine& engine) {
+    engine.Play();
+    ring.DropAll();
+  });
   trace::Event("music").Str("op", "play").Int("device", deviceId);
   return kSeqOk;
 }
 
 std::uint32_t FluidSequencer::Stop(std::uint32_t deviceId) {
-  if (!piece_ || piece_->id != deviceId) return kSeqInvalidDevice;
-  {
-    std::lock_guard lock(mutex_);
-    if (piece_->player) {
-      delete_fluid_player(piece_->player);  // Play starts a new one from the beginning
-      piece_->player = nullptr;
-    }
-    SilenceChannels();
-  }
-  if (audioDevice_) SDL_PauseAudioDevice(audioDevice_, 1);
+  if (!openId_ || openId_ != deviceId) return kSeqInvalidDevice;
+  StereoRing& ring = ring_;
+  Do([&ring](Engine& engine) {
+    engine.Stop();
+    ring.DropAll();
+  });
   trace::Event("music").Str("op", "stop").Int("device", deviceId);
   return kSeqOk;
 }
 
 std::uint32_t FluidSequencer::Close(std::uint32_t deviceId) {
-  if (!piece_ || piece_->id != deviceId) return kSeqInvalidDevice;
-  {
-    std::lock_guard lock(mutex_);
-    if (piece_->player) delete_fluid_player(piece_->player);
-    piece_->player = nullptr;
-    SilenceChannels();
-    PinPresets(false);  // the piece's instruments may leave memory
-    piece_.reset();
-  }
-  if (audioDevice_) SDL_PauseAudioDevice(audioDevice_, 1);
+  if (!openId_ || openId_ != deviceId) return kSeqInvalidDevice;
+  openId_ = 0;
+  StereoRing& ring = ring_;
+  Do([&ring](Engine& engine) {
+    engine.Close();  // the piece's instruments may leave memory
+    ring.DropAll();
+  });
   trace::Event("music").Str("op", "close").Int("device", deviceId);
   return kSeqOk;
+}
+
+void FluidSequencer::Render(float* stereo, int frames) {
+  if (output_) return;  // the music thread renders for the output
+  engine_->Render(stereo, frames);
 }
 
 std::string FluidSequencer::ErrorText(std::uint32_t code) { return SequencerErrorText(code); }

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "platform/no_music.h"
+#include "platform/sdl/audio_output.h"
 #include "platform/sdl/fluid_sequencer.h"
 #include "platform/sdl/freetype_fonts.h"
 #include "platform/sdl/sdl_wave_out.h"
@@ -13,6 +15,17 @@
 #include "platform/widgets.h"
 
 namespace platform {
+namespace {
+
+// While the wave device holds blocks, the loop looks for finished ones this often,
+// so that the mixer's pump runs within a few milliseconds of a block coming back.
+constexpr std::int32_t kFinishedBlockPollMs = 5;
+// Otherwise the loop still looks round this often: a message posted from another
+// thread cannot end SDL's wait safely (on X11 that talks to a window the GUI
+// thread may be destroying), so it is picked up here.
+constexpr std::int32_t kIdleWakeMs = 100;
+
+}  // namespace
 
 struct SdlBackend::NativeWindow {
   SDL_Window* window = nullptr;
@@ -31,7 +44,6 @@ SdlBackend::SdlBackend(SdlOptions options) : options_(std::move(options)) {
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER | SDL_INIT_EVENTS) != 0)
     throw std::runtime_error(std::string("cannot open the display: ") + SDL_GetError());
-  wakeEvent_ = SDL_RegisterEvents(1);
 
   if (options_.scale > 0) {
     scale_ = options_.scale;
@@ -44,13 +56,21 @@ SdlBackend::SdlBackend(SdlOptions options) : options_(std::move(options)) {
     while (301 * (scale_ + 1) <= usable.w * 4 / 5 && (264 * (scale_ + 1) + 40) <= usable.h * 4 / 5) ++scale_;
   }
   fonts_ = std::make_unique<FreeTypeFonts>();
-  wave_ = std::make_unique<SdlWaveOut>();
-  music_ = std::make_unique<FluidSequencer>(options_.soundFont);
+  audio_ = std::make_unique<AudioOutput>(options_.sound ? AudioOutput::Kind::kDevice : AudioOutput::Kind::kSilent);
+  wave_ = std::make_unique<SdlWaveOut>(*audio_);
+  if (options_.sound) {
+    auto fluid = std::make_unique<FluidSequencer>(options_.soundFont, audio_.get());
+    fluid_ = fluid.get();
+    music_ = std::move(fluid);
+  } else {
+    music_ = std::make_unique<NoMusic>();
+  }
 }
 
 SdlBackend::~SdlBackend() {
   music_.reset();
   wave_.reset();
+  audio_.reset();
   natives_.clear();
   fonts_.reset();
   SDL_Quit();
@@ -62,23 +82,20 @@ void SdlBackend::SleepMs(std::uint32_t ms) { SDL_Delay(ms); }
 
 bool SdlBackend::WaitForEvents(std::optional<std::uint32_t> deadline) {
   deadline = AskPlayer(deadline);
+  std::int32_t wait = wave_->Busy() ? kFinishedBlockPollMs : kIdleWakeMs;
+  if (deadline) wait = std::min(wait, static_cast<std::int32_t>(*deadline - SDL_GetTicks()));
   SDL_Event e;
-  int got = 0;
-  if (deadline) {
-    const auto ahead = static_cast<std::int32_t>(*deadline - SDL_GetTicks());
-    got = ahead <= 0 ? SDL_PollEvent(&e) : SDL_WaitEventTimeout(&e, ahead);
-  } else {
-    got = SDL_WaitEvent(&e);
-  }
+  const int got = wait <= 0 ? SDL_PollEvent(&e) : SDL_WaitEventTimeout(&e, wait);
   if (got) Translate(&e);
   return true;
 }
 
-void SdlBackend::Wake() {
-  SDL_Event e{};
-  e.type = wakeEvent_;
-  SDL_PushEvent(&e);  // thread-safe; only ends a wait
-}
+// Nothing to do: no SDL call is safe from another thread (see kIdleWakeMs).
+void SdlBackend::Wake() {}
+
+void SdlBackend::DeliverFinished() { wave_->DeliverFinished(); }
+
+std::string SdlBackend::AudioFailure() const { return wave_->LastOpenError(); }
 
 void SdlBackend::TakeInput(std::vector<InputEvent>& out) {
   SDL_Event e;
@@ -180,6 +197,8 @@ void SdlBackend::WindowShown(TopLevelWindow& window) {
     SDL_RaiseWindow(native->window);
   }
   natives_[&window] = std::move(native);
+  // The title is up: the sound font loads meanwhile, so the first piece need not wait for it.
+  if (fluid_ && window.WindowKind() == TopLevelWindow::Kind::kForm) fluid_->Preload();
 }
 
 void SdlBackend::WindowClosed(TopLevelWindow& window) { natives_.erase(&window); }

@@ -13,9 +13,14 @@
 
 namespace platform {
 
+class AudioOutput;
+class FluidSequencer;
+class SdlWaveOut;
+
 struct SdlOptions {
   int scale = 0;              // 0: the largest that fits the display comfortably
   std::string soundFont;      // empty: the system's General MIDI sound font
+  bool sound = true;          // false: a silent output on the real clock, and no music
 };
 
 class SdlBackend final : public Backend, public PlayerSeat {
@@ -27,6 +32,7 @@ class SdlBackend final : public Backend, public PlayerSeat {
   void SleepMs(std::uint32_t ms) override;
   bool WaitForEvents(std::optional<std::uint32_t> deadline) override;
   void Wake() override;
+  void DeliverFinished() override;
   void TakeInput(std::vector<InputEvent>& out) override;
   void WindowShown(TopLevelWindow& window) override;
   void WindowClosed(TopLevelWindow& window) override;
@@ -37,6 +43,9 @@ class SdlBackend final : public Backend, public PlayerSeat {
   Sequencer& Music() override;
 
   int Scale() const { return scale_; }
+  // Why the wave output could not be opened, in the audio system's words; empty
+  // when it could (or nobody tried).
+  std::string AudioFailure() const;
 
   // The automatic player (not owned, may be null). It is asked whenever the program
   // waits for input, and its clicks arrive as SDL mouse events, as a person's do.
@@ -57,12 +66,13 @@ class SdlBackend final : public Backend, public PlayerSeat {
 
   SdlOptions options_;
   int scale_ = 1;
-  std::uint32_t wakeEvent_ = 0;
   std::vector<InputEvent> input_;
   std::map<TopLevelWindow*, std::unique_ptr<NativeWindow>> natives_;
   std::unique_ptr<FontEngine> fonts_;
-  std::unique_ptr<WaveOutSystem> wave_;
+  std::unique_ptr<AudioOutput> audio_;  // shared by the effects and the music
+  std::unique_ptr<SdlWaveOut> wave_;
   std::unique_ptr<Sequencer> music_;
+  FluidSequencer* fluid_ = nullptr;     // music_, when it is FluidSynth
   AutoPlayer* player_ = nullptr;
 };
 

@@ -1,142 +1,156 @@
 #include "platform/sdl/sdl_wave_out.h"
 
-#include <SDL.h>
-
 #include <algorithm>
 #include <array>
-#include <cstring>
+#include <atomic>
+#include <mutex>
 
+#include "platform/pcm_rate_converter.h"
+#include "platform/sdl/audio_output.h"
 #include "platform/window.h"
 
 namespace platform {
-namespace {
 
-constexpr const char* kDefaultOutputName = "Default output";
-constexpr std::uint8_t kSilence = 128;  // unsigned 8-bit
-
-// An open SDL audio device. The members below the lock line are shared with
-// the audio thread and only touched while SDL's lock for this device is held
-// (SDL holds it around every call of the callback).
-class SdlWaveDevice final : public WaveOutDevice {
+// An open wave device: a source of the shared output. The members below the
+// lock line are shared with the audio thread and touched only under the
+// output's lock.
+class SdlWaveDevice final : public WaveOutDevice, public AudioSource {
  public:
-  explicit SdlWaveDevice(WindowHandle callbackWindow) : window_(callbackWindow) {}
+  SdlWaveDevice(SdlWaveOut& system, WindowHandle callbackWindow, const PcmFormat& format)
+      : system_(system),
+        output_(system.output_),
+        window_(callbackWindow),
+        converter_(format.samplesPerSec, static_cast<std::uint32_t>(system.output_.Rate())) {}
 
-  // Opens the SDL device and starts its thread; an SDL error code otherwise.
-  std::uint32_t Open(const std::string& name, const PcmFormat& format) {
-    SDL_AudioSpec want{};
-    want.freq = static_cast<int>(format.samplesPerSec);
-    want.format = AUDIO_U8;
-    want.channels = 1;
-    want.samples = kSdlDeviceFrames;
-    want.callback = &SdlWaveDevice::Callback;
-    want.userdata = this;
-    SDL_AudioSpec have{};
-    // No changes allowed: SDL converts to whatever the hardware takes, and the
-    // callback always sees our own format and buffer size.
-    id_ = SDL_OpenAudioDevice(name.empty() ? nullptr : name.c_str(), 0, &want, &have, 0);
-    if (id_ == 0) return kWaveErrorAllocated;
-    SDL_PauseAudioDevice(id_, 0);
-    return kWaveOk;
+  bool Open(const std::string& name) {
+    if (!output_.Attach(*this, name)) return false;
+    system_.open_.push_back(this);
+    return true;
   }
 
   ~SdlWaveDevice() override {
-    if (id_ != 0) SDL_CloseAudioDevice(id_);  // waits for the audio thread to stop
+    output_.Detach(*this);  // from here on the audio thread never sees this device
+    std::erase(system_.open_, this);
   }
 
-  std::uint32_t Prepare(WaveBlock& block) override {
-    return MarkPrepared(block);
-  }
-
-  std::uint32_t Unprepare(WaveBlock& block) override {
-    return MarkUnprepared(block);
-  }
+  std::uint32_t Prepare(WaveBlock& block) override { return MarkPrepared(block); }
+  std::uint32_t Unprepare(WaveBlock& block) override { return MarkUnprepared(block); }
 
   std::uint32_t Write(WaveBlock& block) override {
     if (!(block.flags.load() & kBlockPrepared)) return kWaveErrorUnprepared;
-    Locked lock(id_);
+    std::lock_guard lock(output_.Lock());
     if (count_ == queue_.size()) return kWaveErrorNoMemory;
     MarkQueued(block);
     queue_[(head_ + count_) % queue_.size()] = &block;
     ++count_;
+    held_.store(count_, std::memory_order_relaxed);
     return kWaveOk;
   }
 
   std::uint32_t Pause() override {
-    Locked lock(id_);
+    std::lock_guard lock(output_.Lock());
     paused_ = true;
     return kWaveOk;
   }
 
   std::uint32_t Restart() override {
-    Locked lock(id_);
+    std::lock_guard lock(output_.Lock());
     paused_ = false;
     return kWaveOk;
   }
 
   std::uint32_t Reset() override {
-    Locked lock(id_);
-    while (count_ > 0) ReturnHead();
-    offset_ = 0;
-    position_ = 0;
-    paused_ = false;
+    {
+      std::lock_guard lock(output_.Lock());
+      while (count_ > 0) ReturnHead();
+      offset_ = 0;
+      position_ = 0;
+      paused_ = false;
+      converter_.Clear();
+    }
+    DeliverFinished();  // every held block is back now, as the caller expects
     return kWaveOk;
   }
 
   std::uint32_t Position(std::uint32_t& bytes) override {
-    Locked lock(id_);
+    std::lock_guard lock(output_.Lock());
     bytes = position_;
     return kWaveOk;
   }
 
- private:
-  struct Locked {
-    explicit Locked(SDL_AudioDeviceID id) : id(id) { SDL_LockAudioDevice(id); }
-    ~Locked() { SDL_UnlockAudioDevice(id); }
-    SDL_AudioDeviceID id;
-  };
-
-  // The audio thread, with the device lock held.
-  static void Callback(void* userdata, Uint8* out, int len) {
-    auto& self = *static_cast<SdlWaveDevice*>(userdata);
-    std::size_t want = static_cast<std::size_t>(len);
-    while (want > 0) {
-      if (self.paused_ || self.count_ == 0) {
-        std::memset(out, kSilence, want);  // the position stands still
-        return;
-      }
-      WaveBlock& block = *self.queue_[self.head_];
-      const std::size_t n = std::min<std::size_t>(want, block.length - self.offset_);
-      std::memcpy(out, block.data + self.offset_, n);
-      out += n;
-      want -= n;
-      self.offset_ += static_cast<std::uint32_t>(n);
-      self.position_ += static_cast<std::uint32_t>(n);
-      if (self.offset_ == block.length) {
-        self.offset_ = 0;
-        self.ReturnHead();
-      }
-    }
+  // Audio thread, lock held.
+  void AddTo(float* stereo, int frames) override {
+    converter_.AddTo(stereo, frames, [this] { return NextSample(); });
   }
 
-  // The head block comes back: done flag, then its message. Lock held.
+  // GUI thread: the done messages of the blocks that came back, in order.
+  void DeliverFinished() {
+    std::size_t at = finishedRead_.load(std::memory_order_relaxed);
+    const std::size_t end = finishedWrite_.load(std::memory_order_acquire);
+    for (; at != end; ++at) {
+      WaveBlock* block = finished_[at % finished_.size()];
+      PostMessage(window_, kMsgWaveOutDone, reinterpret_cast<std::uintptr_t>(this),
+                  reinterpret_cast<std::intptr_t>(block));
+    }
+    finishedRead_.store(at, std::memory_order_release);
+  }
+
+  bool Busy() const {
+    return held_.load(std::memory_order_relaxed) > 0 ||
+           finishedRead_.load(std::memory_order_relaxed) != finishedWrite_.load(std::memory_order_acquire);
+  }
+
+ private:
+  // The next byte of the head block as a level; silence, without moving the
+  // position, when paused or when nothing is queued.
+  float NextSample() {
+    while (count_ > 0 && queue_[head_]->length == 0) ReturnHead();
+    if (paused_ || count_ == 0) return 0.0f;
+    const WaveBlock& block = *queue_[head_];
+    const std::uint8_t sample = block.data[offset_];
+    ++position_;
+    if (++offset_ == block.length) {
+      offset_ = 0;
+      ReturnHead();
+    }
+    return PcmRateConverter::Level(sample);
+  }
+
+  // The head block comes back: its done flag, then its place in the finished
+  // list for the GUI thread. Lock held (by the audio thread or the GUI thread).
   void ReturnHead() {
     WaveBlock* block = queue_[head_];
     head_ = (head_ + 1) % queue_.size();
     --count_;
+    held_.store(count_, std::memory_order_relaxed);
     MarkReturned(*block);
-    PostMessage(window_, kMsgWaveOutDone, reinterpret_cast<std::uintptr_t>(this),
-                reinterpret_cast<std::intptr_t>(block));
+    const std::size_t write = finishedWrite_.load(std::memory_order_relaxed);
+    // A full list means the GUI thread has not looked for a long while; the
+    // block's done flag is set all the same, and the owner's pump goes by the
+    // flags, so the messages still queued wake it.
+    if (write - finishedRead_.load(std::memory_order_acquire) == finished_.size()) return;
+    finished_[write % finished_.size()] = block;
+    finishedWrite_.store(write + 1, std::memory_order_release);
   }
 
+  SdlWaveOut& system_;
+  AudioOutput& output_;
   const WindowHandle window_;
-  SDL_AudioDeviceID id_ = 0;
-  // ---- shared with the audio thread, under the device lock ----
+  // Blocks that came back and whose messages are still to be posted: written by
+  // whoever holds the lock, read by the GUI thread alone.
+  std::array<WaveBlock*, 256> finished_{};
+  std::atomic<std::size_t> finishedWrite_{0}, finishedRead_{0};
+  std::atomic<std::size_t> held_{0};  // count_, for Busy without the lock
+  // ---- shared with the audio thread, under the output's lock ----
+  PcmRateConverter converter_;
   std::array<WaveBlock*, 32> queue_{};
   std::size_t head_ = 0, count_ = 0;
   std::uint32_t offset_ = 0;    // bytes of the head block already played
   std::uint32_t position_ = 0;  // bytes played since open or the last reset
   bool paused_ = false;
 };
+
+namespace {
 
 bool PlayableFormat(const PcmFormat& f) {
   return f.formatTag == 1 && f.channels == 1 && f.bitsPerSample == 8 &&
@@ -154,56 +168,17 @@ std::string CutProductName(const std::string& name) {
   return name.substr(0, cut);
 }
 
-SdlWaveOut::SdlWaveOut() { audioReady_ = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0; }
+SdlWaveOut::SdlWaveOut(AudioOutput& output) : output_(output) {}
+SdlWaveOut::~SdlWaveOut() = default;
 
-SdlWaveOut::~SdlWaveOut() {
-  if (audioReady_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
-}
-
-std::vector<std::string> SdlWaveOut::Devices() {
-  std::vector<std::string> names;
-  if (!audioReady_) return names;
-  const int count = SDL_GetNumAudioDevices(0);
-  for (int i = 0; i < count; ++i) {
-    const char* name = SDL_GetAudioDeviceName(i, 0);
-    names.emplace_back(name ? name : "");
-  }
-  // The system's default output goes first, as device 0. Drivers that cannot
-  // list their devices still have the default one.
-  char* defaultName = nullptr;
-  SDL_AudioSpec defaultFormat;
-  if (SDL_GetDefaultAudioInfo(&defaultName, &defaultFormat, 0) == 0 && defaultName) {
-    auto it = std::find(names.begin(), names.end(), std::string(defaultName));
-    if (it != names.end()) std::rotate(names.begin(), it, it + 1);
-    else names.insert(names.begin(), std::string(defaultName));
-    SDL_free(defaultName);
-  } else if (names.empty()) {
-    names.emplace_back(kDefaultOutputName);
-  }
-  return names;
-}
-
-bool SdlWaveOut::DeviceName(int deviceId, std::string& name) {
-  std::vector<std::string> names = Devices();
-  if (names.empty()) return false;
-  if (deviceId == kWaveMapper || deviceId == 0) {
-    name.clear();  // SDL opens its default output for a null name
-    return true;
-  }
-  if (deviceId < 0 || deviceId >= static_cast<int>(names.size())) return false;
-  name = names[static_cast<std::size_t>(deviceId)];
-  return true;
-}
-
-std::uint32_t SdlWaveOut::DeviceCount() { return static_cast<std::uint32_t>(Devices().size()); }
+std::uint32_t SdlWaveOut::DeviceCount() { return static_cast<std::uint32_t>(output_.DeviceNames().size()); }
 
 std::uint32_t SdlWaveOut::Caps(int deviceId, WaveOutCaps& caps) {
-  std::vector<std::string> names = Devices();
-  if (names.empty()) return kWaveErrorBadDeviceId;
+  const std::vector<std::string> names = output_.DeviceNames();
   if (deviceId == kWaveMapper) deviceId = 0;
   if (deviceId < 0 || deviceId >= static_cast<int>(names.size())) return kWaveErrorBadDeviceId;
   caps.productName = CutProductName(names[static_cast<std::size_t>(deviceId)]);
-  caps.support = 0;  // SDL plays from its own thread: never synchronous
+  caps.support = 0;  // played from the audio thread: never synchronous
   return kWaveOk;
 }
 
@@ -215,13 +190,30 @@ std::uint32_t SdlWaveOut::QueryFormat(int deviceId, const PcmFormat& format) {
 
 std::uint32_t SdlWaveOut::Open(int deviceId, const PcmFormat& format, WindowHandle callbackWindow,
                                std::unique_ptr<WaveOutDevice>& device) {
-  if (const std::uint32_t r = QueryFormat(deviceId, format); r != kWaveOk) return r;
+  lastOpenError_.clear();
+  if (const std::uint32_t r = QueryFormat(deviceId, format); r != kWaveOk) {
+    if (r == kWaveErrorBadDeviceId && DeviceCount() == 0)
+      lastOpenError_ = output_.LastError().empty() ? "no audio output device was found" : output_.LastError();
+    return r;
+  }
+  // Device 0 and the mapper are the default output; SDL opens it for an empty name.
   std::string name;
-  if (!DeviceName(deviceId, name)) return kWaveErrorBadDeviceId;
-  auto opened = std::make_unique<SdlWaveDevice>(callbackWindow);
-  if (const std::uint32_t r = opened->Open(name, format); r != kWaveOk) return r;
+  if (deviceId > 0) name = output_.DeviceNames()[static_cast<std::size_t>(deviceId)];
+  auto opened = std::make_unique<SdlWaveDevice>(*this, callbackWindow, format);
+  if (!opened->Open(name)) {
+    lastOpenError_ = output_.LastError();
+    return kWaveErrorAllocated;
+  }
   device = std::move(opened);
   return kWaveOk;
+}
+
+void SdlWaveOut::DeliverFinished() {
+  for (SdlWaveDevice* d : open_) d->DeliverFinished();
+}
+
+bool SdlWaveOut::Busy() const {
+  return std::any_of(open_.begin(), open_.end(), [](const SdlWaveDevice* d) { return d->Busy(); });
 }
 
 }  // namespace platform

@@ -1,13 +1,12 @@
-// Wave output on SDL2's audio devices. Device 0 is the system's default output,
-// the other playback devices follow in SDL's order; kWaveMapper also means the
-// default output. SDL converts our 8-bit mono to whatever the hardware takes, so
-// every device plays the mixer's three rates.
+// Wave output through the shared audio output (audio_output.h). Device 0 is the
+// system's default output, the other playback devices follow in SDL's order;
+// kWaveMapper also means the default output. Every device plays the mixer's
+// three rates: blocks are converted to the output's rate as they play.
 //
-// An open device pulls 256 frames at a time from its audio thread (about 23 ms
-// at 11025 samples per second), so a block written to an idle device is heard
-// within about that long. The audio thread takes written blocks in order, and of
-// the program it touches only a finished block's done flag and the message that
-// it posts; with nothing queued it plays silence and its position stands still.
+// The audio thread takes written blocks in order and, of the program, touches
+// only a finished block's done flag and a list of finished blocks. The GUI thread
+// posts their done messages itself (DeliverFinished), as its loop goes round:
+// with nothing queued a device plays silence and its position stands still.
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -18,14 +17,16 @@
 
 namespace platform {
 
-// Frames the audio thread asks for at a time.
-constexpr int kSdlDeviceFrames = 256;
+class AudioOutput;
+class SdlWaveDevice;
+
+// How long the output's own buffers take to play out after the last block has
+// come back: a program that ends then has been heard to the end.
+constexpr std::uint32_t kSdlOutputTailMs = 100;
 
 class SdlWaveOut final : public WaveOutSystem {
  public:
-  // Starts SDL's audio subsystem (SDL counts the users of a subsystem); without
-  // a working audio driver the device list is empty.
-  SdlWaveOut();
+  explicit SdlWaveOut(AudioOutput& output);
   ~SdlWaveOut() override;
   SdlWaveOut(const SdlWaveOut&) = delete;
   SdlWaveOut& operator=(const SdlWaveOut&) = delete;
@@ -36,15 +37,21 @@ class SdlWaveOut final : public WaveOutSystem {
   std::uint32_t Open(int deviceId, const PcmFormat& format, WindowHandle callbackWindow,
                      std::unique_ptr<WaveOutDevice>& device) override;
 
-  // The SDL device name to open for `deviceId`; empty for the default output.
-  // False for an id outside the list.
-  bool DeviceName(int deviceId, std::string& name);
+  // GUI thread: posts the done message of every block that has come back since
+  // the last call, in the order they came back.
+  void DeliverFinished();
+  // Whether an open device holds blocks or has finished ones to deliver: while
+  // it does, the GUI loop calls DeliverFinished at least every few milliseconds.
+  bool Busy() const;
+
+  // Why the last Open failed, in the audio system's words.
+  const std::string& LastOpenError() const { return lastOpenError_; }
 
  private:
-  // Playback device names, the default output first.
-  std::vector<std::string> Devices();
-
-  bool audioReady_ = false;
+  friend class SdlWaveDevice;
+  AudioOutput& output_;
+  std::vector<SdlWaveDevice*> open_;
+  std::string lastOpenError_;
 };
 
 // A product name cut to the 31 bytes a device record holds, without splitting a

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/pcm_rate_converter.h"
 #include "tests/mixer/test_support.h"
 
 namespace wavemix::test {
@@ -170,22 +171,28 @@ TEST_F(Cli, RenderReportsTheMixersErrors) {
 }
 
 TEST_F(Cli, PlayPlaysTheFilesOnTheDeviceAndReturns) {
+  // At the output's own rate (the disk driver's 44100), samples pass through unchanged.
   const Bytes a = Ramp(3000, 3), b = Ramp(1000, 5);
-  const std::string aFile = dir_.Write("a.wav", Wav(1, 11025, 8, a));
-  const std::string bFile = dir_.Write("b.wav", Wav(1, 11025, 8, b));
+  const std::string aFile = dir_.Write("a.wav", Wav(1, 44100, 8, a));
+  const std::string bFile = dir_.Write("b.wav", Wav(1, 44100, 8, b));
   const std::string disk = (dir_.path() / "disk.raw").string();
   ::setenv("SDL_AUDIODRIVER", "disk", 1);
   ::setenv("SDL_DISKAUDIOFILE", disk.c_str(), 1);
-  ToolRun r = Wavemix("play '" + aFile + "' '" + bFile + "' --channel 3", dir_);
+  ToolRun r = Wavemix("play '" + aFile + "' '" + bFile + "' --channel 3 --rate 44100", dir_);
   ::unsetenv("SDL_AUDIODRIVER");
   ::unsetenv("SDL_DISKAUDIOFILE");
   ASSERT_EQ(r.status, 0) << r.err;
-  std::ifstream f(disk, std::ios::binary);
-  const Bytes played((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-  // Both files, whole but for their final byte, in order: SDL passes our format through.
-  const auto at = std::search(played.begin(), played.end(), a.begin(), a.end() - 1);
+  const std::vector<float> played = DiskOutputLeft(disk);
+  auto levels = [](const Bytes& wave) {
+    std::vector<float> v;
+    for (std::uint8_t s : wave) v.push_back(platform::PcmRateConverter::Level(s));
+    return v;
+  };
+  // Both files, whole but for their final byte (the mixer plays a wave up to it), in order.
+  const std::vector<float> aLevels = levels(a), bLevels = levels(b);
+  const auto at = std::search(played.begin(), played.end(), aLevels.begin(), aLevels.end() - 1);
   ASSERT_NE(at, played.end());
-  EXPECT_NE(std::search(at + 2999, played.end(), b.begin(), b.end() - 1), played.end());
+  EXPECT_NE(std::search(at + 2999, played.end(), bLevels.begin(), bLevels.end() - 1), played.end());
 }
 
 }  // namespace

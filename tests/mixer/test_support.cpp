@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <cstring>
+#include <iterator>
 #include <fstream>
 
 #include "mixer/wave_loader.h"
@@ -161,6 +163,20 @@ MixWave* MixerTest::WaveOfLength(std::size_t n) {
 void MixerTest::Free(MixWave* wave) {
   WaveMixFreeWave(session_, wave);
   waves_.erase(std::remove(waves_.begin(), waves_.end(), wave), waves_.end());
+}
+
+std::vector<float> DiskOutputLeft(const std::string& path, bool* sidesEqual) {
+  std::ifstream f(path, std::ios::binary);
+  const Bytes raw((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  std::vector<float> stereo(raw.size() / sizeof(float));
+  std::memcpy(stereo.data(), raw.data(), stereo.size() * sizeof(float));
+  std::vector<float> left;
+  if (sidesEqual) *sidesEqual = true;
+  for (std::size_t i = 0; i + 1 < stereo.size(); i += 2) {
+    left.push_back(stereo[i]);
+    if (sidesEqual && stereo[i] != stereo[i + 1]) *sidesEqual = false;
+  }
+  return left;
 }
 
 }  // namespace wavemix::test

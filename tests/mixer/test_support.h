@@ -30,6 +30,10 @@ Bytes FmtData(std::uint16_t tag, std::uint16_t channels, std::uint32_t rate, std
 // A complete PCM WAVE file.
 Bytes Wav(std::uint16_t channels, std::uint32_t rate, std::uint16_t bits, const Bytes& data);
 // Little-endian 16-bit samples as bytes.
+// What SDL's disk driver wrote for the shared audio output (float stereo): the
+// left channel, and whether every frame had the same on both sides.
+std::vector<float> DiskOutputLeft(const std::string& path, bool* sidesEqual = nullptr);
+
 Bytes Samples16(std::initializer_list<std::int16_t> samples);
 
 // The text of the EWaveMixError that `call` raises, or "(no error)".

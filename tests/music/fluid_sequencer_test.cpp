@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/sdl/audio_output.h"
 #include "platform/sdl/fluid_sequencer.h"
 #include "test_media.h"
 
@@ -49,7 +50,7 @@ class FluidRenderTest : public ::testing::Test {
       GTEST_SKIP() << "no General MIDI sound font is installed (looked for the system's default-GM, FluidR3_GM "
                       "and TimGM6mb under /usr/share/sounds)";
     dir_ = testmedia::MakeTempDir("orvan-fluid");
-    sequencer_ = std::make_unique<FluidSequencer>("", FluidSequencer::Output::kNone);
+    sequencer_ = std::make_unique<FluidSequencer>("", nullptr);
   }
   void TearDown() override {
     sequencer_.reset();
@@ -140,7 +141,7 @@ TEST(FluidSoundFont, AFontThatWillNotLoadMeansNoMusicAndOneLineForThePlayer) {
   testmedia::WriteFile(dir + "/broken.sf2", {'R', 'I', 'F', 'F', 0, 0, 0, 0});
   for (const std::string& font : {dir + "/nosuch.sf2", dir + "/broken.sf2"}) {
     SCOPED_TRACE(font);
-    FluidSequencer sequencer(font, FluidSequencer::Output::kNone);
+    FluidSequencer sequencer(font, nullptr);
     ::testing::internal::CaptureStderr();
     std::uint32_t id = 5;
     EXPECT_EQ(sequencer.Open(dir + "/piece.mid", 0, id), kSeqNoMidiOutput);
@@ -179,7 +180,7 @@ TEST(FluidSoundFont, ThePlayersChoiceThenTheFirstInstalled) {
 
 namespace {
 
-// The backend as the game uses it, with an SDL audio device: SDL's dummy driver
+// The backend as the game uses it, on the audio output: SDL's dummy driver
 // stands in for a sound card, and a driver that does not exist for a machine
 // without sound output.
 TEST(FluidAudioDevice, MusicNeedsASoundOutput) {
@@ -195,7 +196,8 @@ TEST(FluidAudioDevice, MusicNeedsASoundOutput) {
     SCOPED_TRACE(c.driver);
     setenv("SDL_AUDIODRIVER", c.driver, 1);
     {
-      FluidSequencer sequencer("", FluidSequencer::Output::kAudioDevice);
+      AudioOutput output(AudioOutput::Kind::kDevice);
+      FluidSequencer sequencer("", &output);
       ::testing::internal::CaptureStderr();
       for (int attempt = 0; attempt < 2; ++attempt) {
         std::uint32_t id = 0;

@@ -84,7 +84,14 @@ TEST(MidiFilePresets, ListsEveryInstrumentOnceWithItsBank) {
                                   0x00, 0xC0, 48}),         // the strings again
                            Track({0x00, 0xC1, 0, 0x00, 0x91, 60, 100, 0x10, 0x81, 60, 0})});
   EXPECT_EQ(ParseMidiFile(file).presets, (std::vector<MidiPreset>{{0, 0}, {0, 48}, {8, 4}, {128, 25}}));
-  EXPECT_TRUE(ParseMidiFile(testmedia::Midi(100)).presets.empty());
+  // Notes before any program change play the first instrument of their bank.
+  EXPECT_EQ(ParseMidiFile(testmedia::Midi(100)).presets, (std::vector<MidiPreset>{{0, 0}}));
+  const Bytes unchosen = File(Header(0, 1, kPpq), {Track({0x00, 0x99, 38, 100,        // a drum, no kit chosen
+                                                          0x00, 0xB3, 0, 8,           // bank 8 on channel 4...
+                                                          0x00, 0x93, 60, 100,        // ...played at once
+                                                          0x00, 0x94, 62, 0,          // a silent note-on
+                                                          0x00, 0xC5, 7, 0x00, 0x95, 60, 100})});  // chosen first
+  EXPECT_EQ(ParseMidiFile(unchosen).presets, (std::vector<MidiPreset>{{0, 7}, {8, 0}, {128, 0}}));
 }
 
 TEST(MidiFileErrors, RefusesDamagedFiles) {

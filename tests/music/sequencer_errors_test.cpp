@@ -30,7 +30,7 @@ struct Backend {
 std::vector<Backend> Backends() {
   return {
       {"Headless", [] { return std::make_unique<HeadlessSequencer>([] { return std::uint64_t{0}; }); }, true},
-      {"Fluid", [] { return std::make_unique<FluidSequencer>("", FluidSequencer::Output::kNone); },
+      {"Fluid", [] { return std::make_unique<FluidSequencer>("", nullptr); },
        SoundFontInstalled()},
   };
 }

@@ -3,12 +3,28 @@
 #include <stdexcept>
 #include <thread>
 
+#include "platform/sdl/audio_output.h"
 #include "platform/sdl/sdl_wave_out.h"
 
 namespace wavemix_tool {
 
-ConsoleBackend::ConsoleBackend() : wave_(std::make_unique<platform::SdlWaveOut>()) {}
-ConsoleBackend::~ConsoleBackend() = default;
+namespace {
+// While blocks are out, finished ones are looked for this often.
+constexpr std::int32_t kFinishedBlockPollMs = 5;
+}  // namespace
+
+ConsoleBackend::ConsoleBackend()
+    : audio_(std::make_unique<platform::AudioOutput>(platform::AudioOutput::Kind::kDevice)),
+      wave_(std::make_unique<platform::SdlWaveOut>(*audio_)) {}
+
+ConsoleBackend::~ConsoleBackend() {
+  wave_.reset();
+  audio_.reset();
+}
+
+platform::WaveOutSystem& ConsoleBackend::WaveOut() { return *wave_; }
+
+void ConsoleBackend::DeliverFinished() { wave_->DeliverFinished(); }
 
 std::uint32_t ConsoleBackend::NowMs() {
   const auto elapsed = std::chrono::steady_clock::now() - origin_;
@@ -19,6 +35,10 @@ void ConsoleBackend::SleepMs(std::uint32_t ms) { std::this_thread::sleep_for(std
 
 bool ConsoleBackend::WaitForEvents(std::optional<std::uint32_t> deadline) {
   std::unique_lock lock(mutex_);
+  if (wave_->Busy()) {
+    const std::uint32_t soon = NowMs() + kFinishedBlockPollMs;
+    if (!deadline || static_cast<std::int32_t>(soon - *deadline) < 0) deadline = soon;
+  }
   if (deadline) {
     const auto ahead = static_cast<std::int32_t>(*deadline - NowMs());
     if (ahead > 0)

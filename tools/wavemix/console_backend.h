@@ -1,6 +1,7 @@
 // A platform for programs without a window that play sound in real time: the
 // machine's clock and sleep, an event loop that wakes when a message is posted
-// (the wave device posts them from its own thread), and SDL's wave output.
+// and looks for finished wave blocks every few milliseconds while blocks are out,
+// and SDL's wave output.
 // There are no windows, input, fonts or music.
 #pragma once
 #include <chrono>
@@ -9,6 +10,11 @@
 #include <mutex>
 
 #include "platform/backend.h"
+
+namespace platform {
+class AudioOutput;
+class SdlWaveOut;
+}  // namespace platform
 
 namespace wavemix_tool {
 
@@ -21,13 +27,14 @@ class ConsoleBackend final : public platform::Backend {
   void SleepMs(std::uint32_t ms) override;
   bool WaitForEvents(std::optional<std::uint32_t> deadline) override;
   void Wake() override;
+  void DeliverFinished() override;
   void TakeInput(std::vector<platform::InputEvent>&) override {}
   void WindowShown(platform::TopLevelWindow&) override {}
   void WindowClosed(platform::TopLevelWindow&) override {}
   void Present(platform::TopLevelWindow&) override {}
   platform::ScreenSize Screen() override { return {}; }
   platform::FontEngine& Fonts() override;
-  platform::WaveOutSystem& WaveOut() override { return *wave_; }
+  platform::WaveOutSystem& WaveOut() override;
   platform::Sequencer& Music() override;
 
  private:
@@ -35,7 +42,8 @@ class ConsoleBackend final : public platform::Backend {
   std::mutex mutex_;
   std::condition_variable woken_;
   bool wakePending_ = false;
-  std::unique_ptr<platform::WaveOutSystem> wave_;
+  std::unique_ptr<platform::AudioOutput> audio_;
+  std::unique_ptr<platform::SdlWaveOut> wave_;
 };
 
 }  // namespace wavemix_tool

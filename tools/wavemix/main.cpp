@@ -31,6 +31,7 @@
 #include "platform/event_loop.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/profile.h"
+#include "platform/sdl/audio_output.h"
 #include "platform/sdl/sdl_wave_out.h"
 #include "platform/wave_out.h"
 #include "tools/wavemix/console_backend.h"
@@ -64,7 +65,8 @@ class DeviceListBackend final : public platform::Backend {
 
  private:
   std::unique_ptr<platform::HeadlessBackend> inner_;
-  platform::SdlWaveOut wave_;
+  platform::AudioOutput audio_{platform::AudioOutput::Kind::kDevice};
+  platform::SdlWaveOut wave_{audio_};
 };
 
 // Installs a backend for the life of the object.
@@ -157,8 +159,8 @@ int PlayFiles(const std::vector<std::string>& args) {
                std::any_of(waves.begin(), waves.end(), [&](wavemix::MixWave* w) { return mix.WaveInUse(w); });
       };
       while (busy()) platform::Loop().Step(true);
-      // The audio thread's own buffer still holds the last few milliseconds.
-      platform::Sleep(2 * 1000 * platform::kSdlDeviceFrames / mix.Session()->format.samplesPerSec + 50);
+      // The output's own buffers still hold the last few milliseconds.
+      platform::Sleep(platform::kSdlOutputTailMs);
     } catch (...) {
       for (wavemix::MixWave* w : waves) mix.FreeWave(w);
       throw;
