@@ -73,7 +73,7 @@ struct Limits {
   double soundDb = -50;       // a slice this loud has sound in it
   double silenceDb = -60;     // a slice below this is near-silent
   double effectEarlyMs = 30;  // a sound may start this much before its mapped moment (file buffering)...
-  double effectLateMs = 700;  // ...and this much after (the mixer's blocks ahead, the device's period)
+  double effectLateMs = 300;  // ...and this much after (the mixer's blocks ahead, the device's period)
   double musicSettleMs = 300;
   double musicShare = 0.8;       // of a piece's slices that must have sound
   double maxEffectShare = 0.4;   // a piece the effects fill more of is not judged...
