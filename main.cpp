@@ -1,6 +1,6 @@
 // オルヴァン４: picks a platform backend, opens the game's window and runs it.
 //
-//   orvan4 [--scale N] [--soundfont FILE] [--no-sound] [--trace FILE|-]
+//   orvan4 [--scale N] [--soundfont FILE] [--no-sound] [--auto] [--trace FILE|-]
 //   orvan4 --headless [--script FILE] [--auto] [--trace FILE|-]
 #include <cstdlib>
 #include <cstring>
@@ -11,6 +11,7 @@
 #include <string>
 
 #include "game/unit1.h"
+#include "platform/auto_player.h"
 #include "platform/event_loop.h"
 #include "platform/headless/drivers.h"
 #include "platform/headless/headless_backend.h"
@@ -32,8 +33,14 @@ struct Options {
 
 [[noreturn]] void Usage(const std::string& problem) {
   std::cerr << "orvan4: " << problem << "\n"
-            << "usage: orvan4 [--scale N] [--soundfont FILE] [--no-sound] [--trace FILE|-]\n"
-            << "       orvan4 --headless [--script FILE] [--auto] [--trace FILE|-]\n";
+            << "usage: orvan4 [--scale N] [--soundfont FILE] [--no-sound] [--auto] [--trace FILE|-]\n"
+            << "       orvan4 --headless [--script FILE] [--auto] [--trace FILE|-]\n"
+            << "  --auto     play the story by itself: each box closes after 500 ms, START is\n"
+            << "             pressed 200 ms after the last press was handled. On the window it\n"
+            << "             stops at the story's end and leaves the window open; headless, the\n"
+            << "             run ends there.\n"
+            << "  --script   headless input, one command a line: press [N], click NAME,\n"
+            << "             key NAME, ok, wait MS, close\n";
   std::exit(2);
 }
 
@@ -64,7 +71,7 @@ Options Parse(int argc, char** argv) {
       Usage("unknown option " + a);
     }
   }
-  if (!o.headless && (o.autoPlay || !o.script.empty())) Usage("--script and --auto need --headless");
+  if (!o.headless && !o.script.empty()) Usage("--script needs --headless");
   if (o.autoPlay && !o.script.empty()) Usage("choose --script or --auto, not both");
   return o;
 }
@@ -76,6 +83,7 @@ int main(int argc, char** argv) {
 
   std::ofstream traceFile;
   std::unique_ptr<platform::HeadlessDriver> driver;
+  std::unique_ptr<platform::AutoPlayer> windowPlayer;
   std::ifstream script;
   platform::HeadlessBackend* headless = nullptr;
   platform::SdlBackend* desktop = nullptr;
@@ -96,6 +104,10 @@ int main(int argc, char** argv) {
       auto backend =
           std::make_unique<platform::SdlBackend>(platform::SdlOptions{options.scale, options.soundFont, options.sound});
       desktop = backend.get();
+      if (options.autoPlay) {
+        windowPlayer = std::make_unique<platform::AutoPlayer>("start_b");
+        backend->SetPlayer(windowPlayer.get());
+      }
       platform::Install(std::move(backend));
     }
   } catch (const std::exception& e) {

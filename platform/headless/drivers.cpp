@@ -140,35 +140,17 @@ void ScriptDriver::DuringSleep(HeadlessBackend& backend, std::uint64_t from, std
   RunDue(backend, to, false);
 }
 
-AutoDriver::AutoDriver(std::string pressTarget) : pressTarget_(std::move(pressTarget)) {}
+AutoDriver::AutoDriver(std::string pressTarget) : player_(std::move(pressTarget)) {}
 
 std::optional<std::uint64_t> AutoDriver::Idle(HeadlessBackend& backend, std::uint64_t now) {
+  (void)now;  // the backend is the player's seat and clock
   if (closed_) return std::nullopt;
-  if (TopLevelWindow* box = backend.OpenBox()) {
-    if (box->Handle() != box_) {
-      box_ = box->Handle();
-      boxOpenedAt_ = now;
-    }
-    if (now < boxOpenedAt_ + 500) return boxOpenedAt_ + 500;
-    backend.ClickControl(*box, "OK");
-    return std::nullopt;
-  }
-  TopLevelWindow* main = backend.MainWindow();
-  if (!main) return std::nullopt;
-  if (pressOutstanding_) {  // the first idle moment after a press is when it returned
-    pressOutstanding_ = false;
-    lastReturn_ = now;
-  }
-  auto* button = dynamic_cast<PushButton*>(main->Find(pressTarget_));
-  if (!button || !button->Enabled()) {
+  const auto next = player_.Idle(backend);
+  if (player_.Finished()) {
     closed_ = true;
     RequestClose(backend);
-    return std::nullopt;
   }
-  if (now < lastReturn_ + 200) return lastReturn_ + 200;
-  backend.ClickControl(*main, pressTarget_);
-  pressOutstanding_ = true;
-  return std::nullopt;
+  return next;
 }
 
 }  // namespace platform

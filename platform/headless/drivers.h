@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/auto_player.h"
 #include "platform/headless/headless_backend.h"
 
 namespace platform {
@@ -55,20 +56,15 @@ class ScriptDriver final : public HeadlessDriver {
   bool closed_ = false;
 };
 
-// Plays to the end: closes each box 500 ms after it opens, clicks `pressTarget`
-// 200 ms after the previous click has been handled while it is enabled, and closes
-// the main window once it is disabled.
+// Plays to the end with an AutoPlayer on the virtual clock, then closes the main
+// window, so that the run ends by itself.
 class AutoDriver final : public HeadlessDriver {
  public:
   explicit AutoDriver(std::string pressTarget);
   std::optional<std::uint64_t> Idle(HeadlessBackend& backend, std::uint64_t now) override;
 
  private:
-  std::string pressTarget_;
-  WindowHandle box_ = 0;
-  std::uint64_t boxOpenedAt_ = 0;
-  std::uint64_t lastReturn_ = 0;
-  bool pressOutstanding_ = false;
+  AutoPlayer player_;
   bool closed_ = false;
 };
 

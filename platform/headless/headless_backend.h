@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/auto_player.h"
 #include "platform/backend.h"
 #include "platform/headless/virtual_wave_out.h"
 #include "platform/virtual_time.h"
@@ -38,7 +39,7 @@ struct HeadlessOptions {
   ScreenSize screen{1920, 1080};
 };
 
-class HeadlessBackend final : public Backend {
+class HeadlessBackend final : public Backend, public PlayerSeat {
  public:
   explicit HeadlessBackend(HeadlessOptions options = {});
   ~HeadlessBackend() override;
@@ -58,7 +59,7 @@ class HeadlessBackend final : public Backend {
   Sequencer& Music() override;
 
   // Virtual time, in ms since the backend was made (never wraps).
-  std::uint64_t Now() const { return now_; }
+  std::uint64_t Now() const override { return now_; }
   // Lets virtual time pass as if the program were idle for `ms` (tests).
   void Advance(std::uint64_t ms);
   // Actors act on the virtual clock; they are not owned.
@@ -74,9 +75,9 @@ class HeadlessBackend final : public Backend {
 
   // Helpers for drivers: the first shown form, the open box, and input made by
   // clicking a control or the box's OK button, or pressing a key on the active window.
-  TopLevelWindow* MainWindow() const;
-  TopLevelWindow* OpenBox() const;
-  bool ClickControl(TopLevelWindow& window, const std::string& controlName);
+  TopLevelWindow* MainWindow() const override;
+  TopLevelWindow* OpenBox() const override;
+  bool ClickControl(TopLevelWindow& window, const std::string& controlName) override;
   void PressKey(Key key);
 
   // Windows the program has shown and not closed, oldest first.

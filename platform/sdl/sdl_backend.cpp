@@ -101,6 +101,7 @@ std::uint32_t SdlBackend::NowMs() { return SDL_GetTicks(); }
 void SdlBackend::SleepMs(std::uint32_t ms) { ending::Sleep(ms); }  // cut short when the program is ending
 
 bool SdlBackend::WaitForEvents(std::optional<std::uint32_t> deadline) {
+  deadline = AskPlayer(deadline);
   std::int32_t wait = kIdleWakeMs;
   if (const auto delivery = wave_->NextDeliveryMs()) wait = std::min(wait, static_cast<std::int32_t>(*delivery));
   if (deadline) wait = std::min(wait, static_cast<std::int32_t>(*deadline - SDL_GetTicks()));
@@ -131,6 +132,11 @@ SdlBackend::NativeWindow* SdlBackend::FindNative(std::uint32_t sdlWindowId) {
   for (auto& [owner, native] : natives_)
     if (native->window == w) return native.get();
   return nullptr;
+}
+
+std::uint32_t SdlBackend::NativeWindowId(TopLevelWindow& window) {
+  auto it = natives_.find(&window);
+  return it == natives_.end() ? 0 : SDL_GetWindowID(it->second->window);
 }
 
 void SdlBackend::Translate(const void* raw) {

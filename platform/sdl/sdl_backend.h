@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/auto_player.h"
 #include "platform/backend.h"
 
 namespace platform {
@@ -22,7 +23,7 @@ struct SdlOptions {
   bool sound = true;          // false: a silent output on the real clock, and no music
 };
 
-class SdlBackend final : public Backend {
+class SdlBackend final : public Backend, public PlayerSeat {
  public:
   explicit SdlBackend(SdlOptions options);  // throws std::runtime_error when SDL cannot start
   ~SdlBackend() override;
@@ -50,6 +51,15 @@ class SdlBackend final : public Backend {
   // (SIGTERM, SIGINT) asked it to end, as a shell reports a program a signal ended.
   int ExitStatus() const;
 
+  // The automatic player (not owned, may be null). It is asked whenever the program
+  // waits for input, and its clicks arrive as SDL mouse events, as a person's do.
+  void SetPlayer(AutoPlayer* player) { player_ = player; }
+  // PlayerSeat (sdl_player_seat.cpp)
+  std::uint64_t Now() const override;
+  TopLevelWindow* MainWindow() const override;
+  TopLevelWindow* OpenBox() const override;
+  bool ClickControl(TopLevelWindow& window, const std::string& controlName) override;
+
  private:
   struct NativeWindow;
   void Translate(const void* sdlEvent);
@@ -57,6 +67,9 @@ class SdlBackend final : public Backend {
   // Ending on request from outside: see program_ending.h.
   void AfterEvents(bool allTaken);
   void WindowDestroyed(std::uintptr_t xid);
+  std::uint32_t NativeWindowId(TopLevelWindow& window);  // 0 when it has no native window
+  // Lets the player act; the earlier of `deadline` and the player's next moment.
+  std::optional<std::uint32_t> AskPlayer(std::optional<std::uint32_t> deadline);
 
   SdlOptions options_;
   int scale_ = 1;
@@ -68,6 +81,7 @@ class SdlBackend final : public Backend {
   std::unique_ptr<SdlWaveOut> wave_;
   std::unique_ptr<Sequencer> music_;
   FluidSequencer* fluid_ = nullptr;     // music_, when it is FluidSynth
+  AutoPlayer* player_ = nullptr;
 };
 
 }  // namespace platform

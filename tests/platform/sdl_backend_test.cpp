@@ -7,10 +7,14 @@
 #include <cstdlib>
 #include <memory>
 
+#include "platform/auto_player.h"
 #include "platform/backend.h"
+#include "platform/clock.h"
 #include "platform/event_loop.h"
 #include "platform/font.h"
+#include "platform/message_box.h"
 #include "platform/sdl/sdl_backend.h"
+#include "platform/timer.h"
 #include "platform/utf8.h"
 #include "platform/widgets.h"
 
@@ -142,4 +146,51 @@ TEST_F(SdlBackendTest, TheWindowHoldsTheLastFrameAfterPartialUpdates) {
   form.Invalidate();
   form.PaintNow();
   expectWindowShowsFrame("nothing changed");
+}
+
+// The automatic player at the real window: its clicks travel as SDL mouse events
+// through the window's scale to the control under them (a click made by calling
+// the button would not move the focus), it closes the box through the box's own
+// window, and at the story's end it leaves the window open.
+TEST_F(SdlBackendTest, TheAutomaticPlayerClicksThroughSdlAndLeavesTheWindowOpenAtTheEnd) {
+  auto& backend = static_cast<SdlBackend&>(CurrentBackend());
+  TopLevelWindow form("Form1", TopLevelWindow::Kind::kForm, "t", 301, 264);
+  PushButton other(form, "other", {0, 0, 301, 200}, "other", {"ＭＳ Ｐゴシック", 12, false});
+  PushButton start(form, "start_b", {0, 204, 269, 261}, "START", {"ＭＳ Ｐゴシック", 19, true});
+  other.SetTabOrder(0);
+  start.SetTabOrder(1);
+  int presses = 0, others = 0;
+  bool boxClosed = false;
+  start.onClick = [&] {
+    if (++presses == 1) {
+      ShowMessageBox("box");
+      boxClosed = true;
+    } else {
+      start.SetEnabled(false);
+    }
+  };
+  other.onClick = [&] { ++others; };
+  form.Show();
+  form.FocusFirst();
+  ASSERT_EQ(form.Focus(), &other);
+  // A timer bounds each wait, so the loop keeps asking the player after the end.
+  Timer heartbeat("heartbeat", 20, true, [] {});
+
+  AutoPlayer player("start_b");
+  backend.SetPlayer(&player);
+  // The bound only keeps a broken player from hanging the suite: the story takes
+  // two presses and one box, under a second and a half.
+  const std::uint32_t began = TimeMs();
+  while (!player.Finished() && TimeMs() - began < 20000) Loop().Step(true);
+  ASSERT_TRUE(player.Finished());
+  const std::uint32_t finishedAt = TimeMs();
+  while (TimeMs() - finishedAt < 300) Loop().Step(true);
+  backend.SetPlayer(nullptr);
+
+  EXPECT_EQ(presses, 2);
+  EXPECT_TRUE(boxClosed);
+  EXPECT_EQ(others, 0);
+  EXPECT_EQ(form.Focus(), &start) << "the press did not come as a mouse click";
+  EXPECT_TRUE(form.Shown());
+  EXPECT_FALSE(Loop().QuitRequested());
 }

@@ -1,0 +1,58 @@
+// The automatic player: plays the story to its end by itself, through the same
+// input a person would make, on whichever backend it sits at.
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "platform/types.h"
+
+namespace platform {
+
+class TopLevelWindow;
+
+// What a player sees of the program and what it can do to it. Each backend
+// offers one; the calls come on the GUI thread.
+class PlayerSeat {
+ public:
+  virtual ~PlayerSeat() = default;
+  // Milliseconds on the clock the program runs on (virtual or real); never wraps.
+  virtual std::uint64_t Now() const = 0;
+  // The first shown form, or nothing.
+  virtual TopLevelWindow* MainWindow() const = 0;
+  // The newest open message box, or nothing.
+  virtual TopLevelWindow* OpenBox() const = 0;
+  // Presses and releases the mouse at the middle of the named control, as a person
+  // would; false when the window has no such control.
+  virtual bool ClickControl(TopLevelWindow& window, const std::string& controlName) = 0;
+};
+
+// Closes each box 500 ms after it opens (with its OK button) and clicks
+// `pressTarget` 200 ms after the previous click has been handled (the first one
+// 200 ms after it first finds the main window waiting), while that control is
+// enabled. Once it is disabled the story is over and it stops; what
+// then happens to the window is up to whoever runs it.
+class AutoPlayer {
+ public:
+  static constexpr std::uint64_t kBoxReadingMs = 500;
+  static constexpr std::uint64_t kPressGapMs = 200;
+
+  explicit AutoPlayer(std::string pressTarget);
+
+  // The program waits for input: act, and say when to be asked again (nothing:
+  // only when something else happens first).
+  std::optional<std::uint64_t> Idle(PlayerSeat& seat);
+  // The press target has been found disabled: the story has reached its end.
+  bool Finished() const { return finished_; }
+
+ private:
+  std::string pressTarget_;
+  WindowHandle box_ = 0;
+  std::uint64_t boxOpenedAt_ = 0;
+  std::uint64_t lastReturn_ = 0;
+  bool seenMain_ = false;
+  bool pressOutstanding_ = false;
+  bool finished_ = false;
+};
+
+}  // namespace platform
