@@ -38,9 +38,8 @@ bool IsWindow(WindowHandle window);
 
 // Queues a message for the window's procedure; thread-safe. It is dispatched by the
 // GUI thread's message loop (the main loop or a modal box), never during Sleep.
-// A post from another thread may wait for the loop's next look round (at most
-// about 100 ms on the real backend, whose waits cannot safely be cut short from
-// another thread).
+// A post from another thread ends the loop's wait (on the real backend away from
+// X11, where SDL's wait cannot safely be cut short, within about 100 ms).
 // Returns false for a window that does not exist.
 bool PostMessage(WindowHandle window, std::uint32_t msg, std::uintptr_t wParam, std::intptr_t lParam);
 

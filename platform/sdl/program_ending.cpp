@@ -67,6 +67,8 @@ void Begin(int status) {
 
 int Status() { return g_status.load(); }
 
+int WakeFd() { return g_wake[0]; }
+
 void Sleep(std::uint32_t ms) {
   using Clock = std::chrono::steady_clock;
   const auto until = Clock::now() + std::chrono::milliseconds(ms);

@@ -26,6 +26,10 @@ void Begin(int status);
 // The status of the ending that has begun, or 0 while none has.
 int Status();
 
+// A descriptor that becomes readable once an ending has begun (and stays so),
+// for a wait to watch beside its own; -1 when none could be made.
+int WakeFd();
+
 // Blocks the calling thread for `ms`, returning early once an ending has begun
 // (at once if it already had).
 void Sleep(std::uint32_t ms);

@@ -2,7 +2,11 @@
 
 #include <SDL.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <stdexcept>
 
@@ -22,10 +26,9 @@
 namespace platform {
 namespace {
 
-// The loop looks round at least this often, and sooner when the wave device
-// expects a block to come back (SdlWaveOut::NextDeliveryMs). A message posted
-// from another thread cannot end SDL's wait safely (on X11 that talks to a
-// window the GUI thread may be destroying), so it is picked up here.
+// Where the loop waits through SDL (not on X11, see x11::WaitForInput), it looks
+// round at least this often: a post from another thread or a signal cannot end
+// SDL's wait.
 constexpr std::int32_t kIdleWakeMs = 100;
 
 }  // namespace
@@ -53,6 +56,7 @@ SdlBackend::SdlBackend(SdlOptions options) : options_(std::move(options)) {
   // would only post a quit event, which a busy or blocked loop never reads.
   ending::InstallSignalHandlers();
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  if (pipe2(wakePipe_, O_CLOEXEC | O_NONBLOCK) != 0) wakePipe_[0] = wakePipe_[1] = -1;
   x11::InstallErrorHandlers();  // the handler SDL puts back when it shuts down
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
   // Our frames are small and drawn by us: the plain window surface is enough, and
@@ -90,6 +94,8 @@ SdlBackend::~SdlBackend() {
   wave_.reset();
   audio_.reset();
   natives_.clear();
+  for (int fd : wakePipe_)
+    if (fd >= 0) close(fd);
   fonts_.reset();
   x11::Sync();  // errors of the last requests reach our handler, not Xlib's fatal one
   x11::ReportErrors(lostWindow_);
@@ -102,18 +108,39 @@ void SdlBackend::SleepMs(std::uint32_t ms) { ending::Sleep(ms); }  // cut short 
 
 bool SdlBackend::WaitForEvents(std::optional<std::uint32_t> deadline) {
   deadline = AskPlayer(deadline);
-  std::int32_t wait = kIdleWakeMs;
-  if (const auto delivery = wave_->NextDeliveryMs()) wait = std::min(wait, static_cast<std::int32_t>(*delivery));
-  if (deadline) wait = std::min(wait, static_cast<std::int32_t>(*deadline - SDL_GetTicks()));
+  std::optional<std::int32_t> wait;
+  if (const auto delivery = wave_->NextDeliveryMs()) wait = static_cast<std::int32_t>(*delivery);
+  if (deadline) wait = std::min(wait.value_or(INT32_MAX), static_cast<std::int32_t>(*deadline - SDL_GetTicks()));
   SDL_Event e;
-  const int got = wait <= 0 ? SDL_PollEvent(&e) : SDL_WaitEventTimeout(&e, wait);
+  int got = SDL_PollEvent(&e);
+  if (!got && wait.value_or(1) > 0) {
+    SDL_Window* any = natives_.empty() ? nullptr : natives_.begin()->second->window;
+    if (x11::WaitForInput(any, wait.value_or(-1), {wakePipe_[0], ending::WakeFd()})) {
+      DrainWakePipe();
+      got = SDL_PollEvent(&e);
+    } else {
+      // SDL's wait elsewhere: it cannot be ended from another thread or by a
+      // signal, so it is cut into short waits.
+      got = SDL_WaitEventTimeout(&e, std::min(wait.value_or(kIdleWakeMs), kIdleWakeMs));
+    }
+  }
   if (got) Translate(&e);
   AfterEvents(false);
   return true;
 }
 
-// Nothing to do: no SDL call is safe from another thread (see kIdleWakeMs).
-void SdlBackend::Wake() {}
+// Any thread, so no SDL or X call: a byte down our own pipe ends the wait.
+void SdlBackend::Wake() {
+  if (wakePipe_[1] < 0) return;
+  const char byte = 1;
+  [[maybe_unused]] const auto written = write(wakePipe_[1], &byte, 1);  // a full pipe is awake already
+}
+
+void SdlBackend::DrainWakePipe() {
+  char bytes[64];
+  while (wakePipe_[0] >= 0 && read(wakePipe_[0], bytes, sizeof bytes) > 0) {
+  }
+}
 
 void SdlBackend::DeliverFinished() { wave_->DeliverFinished(); }
 

@@ -67,6 +67,7 @@ class SdlBackend final : public Backend, public PlayerSeat {
   // Ending on request from outside: see program_ending.h.
   void AfterEvents(bool allTaken);
   void WindowDestroyed(std::uintptr_t xid);
+  void DrainWakePipe();
   std::uint32_t NativeWindowId(TopLevelWindow& window);  // 0 when it has no native window
   // Lets the player act; the earlier of `deadline` and the player's next moment.
   std::optional<std::uint32_t> AskPlayer(std::optional<std::uint32_t> deadline);
@@ -74,6 +75,7 @@ class SdlBackend final : public Backend, public PlayerSeat {
   SdlOptions options_;
   int scale_ = 1;
   bool lostWindow_ = false;
+  int wakePipe_[2] = {-1, -1};  // Wake() writes, WaitForEvents watches
   std::vector<InputEvent> input_;
   std::map<TopLevelWindow*, std::unique_ptr<NativeWindow>> natives_;
   std::unique_ptr<FontEngine> fonts_;

@@ -7,6 +7,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <array>
@@ -124,6 +125,23 @@ void BeforeDestroyingLostWindow(SDL_Window* window) {
   XPutBackEvent(display, &unmapped);
 }
 
+bool WaitForInput(SDL_Window* anyWindow, int timeoutMs, std::initializer_list<int> wakeFds) {
+  Display* display = nullptr;
+  Window id = 0;
+  if (!Native(anyWindow, display, id)) return false;
+  // Events that Xlib has read already (while waiting for a reply, say) would not
+  // make the connection readable: look for them first. This also sends what we
+  // have asked for.
+  if (XPending(display) > 0) return true;
+  std::array<pollfd, 4> fds{};
+  std::size_t n = 0;
+  fds[n++] = {ConnectionNumber(display), POLLIN, 0};
+  for (int fd : wakeFds)
+    if (fd >= 0 && n < fds.size()) fds[n++] = {fd, POLLIN, 0};
+  poll(fds.data(), n, timeoutMs);
+  return true;
+}
+
 void MakeModalDialogOf(SDL_Window* box, SDL_Window* owner) {
   Display* display = nullptr;
   Window boxId = 0, ownerId = 0;
@@ -144,6 +162,7 @@ void Sync() {}
 WindowId IdOf(SDL_Window*) { return 0; }
 WindowId DestroyedWindow(const void*) { return 0; }
 void BeforeDestroyingLostWindow(SDL_Window*) {}
+bool WaitForInput(SDL_Window*, int, std::initializer_list<int>) { return false; }
 void MakeModalDialogOf(SDL_Window*, SDL_Window*) {}
 
 #endif

@@ -6,6 +6,7 @@
 //  - the boxes announced as modal dialogs of the main window.
 // Everything here runs on the GUI thread and does nothing on other video drivers.
 #pragma once
+#include <initializer_list>
 
 struct SDL_Window;
 
@@ -43,6 +44,15 @@ WindowId DestroyedWindow(const void* sysWmMessage);
 // the unmapping, which for a window that no longer exists never comes: the
 // confirmation is put at the head of the event queue for it to find.
 void BeforeDestroyingLostWindow(SDL_Window* window);
+
+// Waits until the display has sent us something, one of `wakeFds` (pipes; -1 is
+// skipped) becomes readable, or `timeoutMs` passes. The caller then pumps SDL's
+// events. SDL's own wait is not used on X11: while it waits it has every event it
+// queues, from any thread and from its own dispatching, send a wake-up message
+// to a window through a second display connection, and a window destroyed on
+// the first one meanwhile makes that message an error. False, without waiting,
+// when `anyWindow` is not an X11 window: the caller waits through SDL then.
+bool WaitForInput(SDL_Window* anyWindow, int timeoutMs, std::initializer_list<int> wakeFds);
 
 // Marks `box` as a modal dialog of `owner`: its type, the window it stands for
 // and its modal state. Call before the box is first shown.
