@@ -42,6 +42,10 @@ class PcmRateConverter {
     }
   }
 
+  // Whether the interpolator holds only silence: with nothing more to pull, adding
+  // would add nothing.
+  bool Quiet() const { return h_[0] == 0.0f && h_[1] == 0.0f && h_[2] == 0.0f && h_[3] == 0.0f; }
+
   // Forgets the samples in the interpolator (after a device reset).
   void Clear() {
     h_[0] = h_[1] = h_[2] = h_[3] = 0.0f;

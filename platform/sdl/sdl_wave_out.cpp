@@ -85,6 +85,8 @@ class SdlWaveDevice final : public WaveOutDevice, public AudioSource {
 
   // Audio thread, lock held.
   void AddTo(float* stereo, int frames) override {
+    // An idle device adds silence: skip the arithmetic (most of a session is idle).
+    if (count_ == 0 && converter_.Quiet()) return;
     converter_.AddTo(stereo, frames, [this] { return NextSample(); });
     headLeft_.store(count_ > 0 ? queue_[head_]->length - offset_ : 0, std::memory_order_relaxed);
   }
