@@ -14,11 +14,15 @@ constexpr int kFallbackRate = 44100;
 constexpr const char* kDefaultOutputName = "Default output";
 constexpr const char* kSilentOutputName = "No sound output";
 
-// About 11 ms at 44.1 or 48 kHz: an effect written to an idle output is heard
-// within a buffer or two (the system's own buffering adds about one more), and
-// the mix itself is only copying, so a short buffer costs nothing. The music is
-// rendered ahead on a thread of its own and does not depend on it.
-int BufferFramesFor(int rate) { return rate > 48000 ? 1024 : 512; }
+// About 23 ms at 44.1 kHz (21 at 48). SDL hands a sound server one buffer at a
+// time and refills it only when nearly all of it has played, so the buffer is
+// both the effects' latency and the margin against a busy machine. Measured on
+// a PulseAudio null sink with two compile jobs on a 2-core machine: 512 frames
+// gave about 70 underruns a minute, 1024 about 2, 2048 none; an effect written
+// to an idle output starts 17 to 40 ms later at 1024 (9 to 21 at 512, 35 to 80
+// at 2048). The music is rendered ahead on a thread of its own and does not
+// depend on it; the mix itself is only copying.
+int BufferFramesFor(int rate) { return rate > 48000 ? 2048 : 1024; }
 
 // ALSA's library prints its own errors on stderr while SDL looks for a device
 // (eight lines on a machine without a sound card). SDL reports the failure that
