@@ -44,10 +44,11 @@ class Backend {
   // Moves the input that has arrived into `out`, oldest first.
   virtual void TakeInput(std::vector<InputEvent>& out) = 0;
 
-  // Top-level windows: shown, closed, and their framebuffers presented.
+  // Top-level windows: shown, closed, and their framebuffers presented. Outside
+  // `damaged` the frame is as it was at the window's previous Present.
   virtual void WindowShown(TopLevelWindow& window) = 0;
   virtual void WindowClosed(TopLevelWindow& window) = 0;
-  virtual void Present(TopLevelWindow& window) = 0;
+  virtual void Present(TopLevelWindow& window, Rect damaged) = 0;
   virtual ScreenSize Screen() = 0;
 
   virtual FontEngine& Fonts() = 0;

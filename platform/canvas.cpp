@@ -163,10 +163,18 @@ std::vector<std::uint8_t> EncodeBmp24(const Bitmap& bitmap) {
 // ---- Drawing ----------------------------------------------------------------
 
 void StretchCopy(const Bitmap& from, Rect src, Bitmap& to, Rect dst) {
+  StretchCopy(from, src, to, dst, {0, 0, to.Width(), to.Height()});
+}
+
+void StretchCopy(const Bitmap& from, Rect src, Bitmap& to, Rect dst, Rect clip) {
   const int sw = src.Width(), sh = src.Height();
   const int dw = dst.Width(), dh = dst.Height();
   if (sw == 0 || sh == 0 || dw <= 0 || dh <= 0) return;
+  const Rect area = Intersection(Intersection(dst, clip), {0, 0, to.Width(), to.Height()});
+  if (area.Empty()) return;
   // A negative extent reads the source backwards, starting just inside its first edge.
+  // The index depends only on the position within `dst`, so that a clipped copy
+  // matches the whole one pixel for pixel.
   auto sourceIndex = [](int origin, int extent, int j, int destExtent) {
     const long long step = static_cast<long long>(j) * (extent < 0 ? -extent : extent) / destExtent;
     return extent > 0 ? origin + static_cast<int>(step) : origin - 1 - static_cast<int>(step);
@@ -174,36 +182,32 @@ void StretchCopy(const Bitmap& from, Rect src, Bitmap& to, Rect dst) {
   // The title wipe stretches a whole picture every few frames: the column map is
   // worked out once a call, not once a pixel. -1 marks a column left alone.
   thread_local std::vector<int> columns;
-  columns.assign(static_cast<std::size_t>(dw), -1);
-  const int l = std::max(dst.left, 0), r = std::min(dst.right, to.Width());
-  bool everyColumn = true;  // every visible column has a source column
-  for (int i = 0; i < dw; ++i) {
-    const int dx = dst.left + i;
-    if (dx < 0 || dx >= to.Width()) continue;
-    const int sx = sourceIndex(src.left, sw, i, dw);
-    if (sx >= 0 && sx < from.Width()) columns[static_cast<std::size_t>(i)] = sx;
+  const int n = area.Width();
+  columns.assign(static_cast<std::size_t>(n), -1);
+  bool everyColumn = true;  // every column in the area has a source column
+  for (int k = 0; k < n; ++k) {
+    const int sx = sourceIndex(src.left, sw, area.left + k - dst.left, dw);
+    if (sx >= 0 && sx < from.Width()) columns[static_cast<std::size_t>(k)] = sx;
     else everyColumn = false;
   }
   int lastSy = -1, lastDy = -1;
-  for (int j = 0; j < dh; ++j) {
-    const int dy = dst.top + j;
-    if (dy < 0 || dy >= to.Height()) continue;
-    const int sy = sourceIndex(src.top, sh, j, dh);
+  for (int dy = area.top; dy < area.bottom; ++dy) {
+    const int sy = sourceIndex(src.top, sh, dy - dst.top, dh);
     if (sy < 0 || sy >= from.Height()) continue;
     const Color* srow = from.Row(sy);
-    Color* drow = to.Row(dy);
+    Color* drow = to.Row(dy) + area.left;
     // An enlarged picture repeats rows: the row just made is copied whole. Not when
     // a bitmap is copied onto itself, where that row may since have been overwritten.
     if (sy == lastSy && everyColumn && &from != &to) {
-      if (l < r) std::memcpy(drow + l, to.Row(lastDy) + l, sizeof(Color) * static_cast<std::size_t>(r - l));
+      std::memcpy(drow, to.Row(lastDy) + area.left, sizeof(Color) * static_cast<std::size_t>(n));
       lastDy = dy;
       continue;
     }
     lastSy = sy;
     lastDy = dy;
-    for (int i = 0; i < dw; ++i) {
-      const int sx = columns[static_cast<std::size_t>(i)];
-      if (sx >= 0) drow[dst.left + i] = srow[sx];
+    for (int k = 0; k < n; ++k) {
+      const int sx = columns[static_cast<std::size_t>(k)];
+      if (sx >= 0) drow[k] = srow[sx];
     }
   }
 }

@@ -52,6 +52,9 @@ std::vector<std::uint8_t> EncodeBmp24(const Bitmap& bitmap);
 // repeating or dropping rows and columns. A source whose bottom lies above its
 // top is read mirrored top to bottom; a source of zero height or width copies nothing.
 void StretchCopy(const Bitmap& from, Rect src, Bitmap& to, Rect dst);
+// The same copy, writing only the destination pixels inside `clip`; each gets the
+// source pixel that the whole copy would give it.
+void StretchCopy(const Bitmap& from, Rect src, Bitmap& to, Rect dst, Rect clip);
 
 // Filled shapes in the bounding box [left, right) x [top, bottom): the border in
 // `outline`, the inside in `fill`. Anything outside the bitmap is clipped.

@@ -71,15 +71,19 @@ class MessageBoxWindow final : public TopLevelWindow {
   }
 
  protected:
-  void PaintBackground(Bitmap& frame) override {
-    TopLevelWindow::PaintBackground(frame);
-    if (icon_ == BoxIcon::kStop) DrawStopIcon(frame, kMargin, kMargin);
+  void PaintBackground(Bitmap& frame, Rect area) override {
+    // The icon and the text are drawn whole, aside, and only the area is taken:
+    // outside it the frame may hold a button that is not being drawn again.
+    Bitmap whole(frame.Width(), frame.Height());
+    TopLevelWindow::PaintBackground(whole, {0, 0, whole.Width(), whole.Height()});
+    if (icon_ == BoxIcon::kStop) DrawStopIcon(whole, kMargin, kMargin);
     auto face = Fonts().Face(kBoxFont.name, kBoxFont.pixelHeight, kBoxFont.bold);
     int y = textY_;
     for (const std::string& line : lines_) {
-      face->Draw(frame, textX_, y, Utf8ToUtf32(line), kWindowText);
+      face->Draw(whole, textX_, y, Utf8ToUtf32(line), kWindowText);
       y += face->CellHeight();
     }
+    StretchCopy(whole, area, frame, area);
   }
 
  private:

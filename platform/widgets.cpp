@@ -34,7 +34,7 @@ void Control::SetEnabled(bool enabled) {
   Invalidate();
 }
 
-void Control::Invalidate() { owner_.Invalidate(); }
+void Control::Invalidate() { owner_.Invalidate(bounds_); }
 
 // ---- TopLevelWindow -----------------------------------------------------------
 
@@ -53,7 +53,7 @@ TopLevelWindow::~TopLevelWindow() { Close(); }
 void TopLevelWindow::Show() {
   if (shown_) return;
   shown_ = true;
-  dirty_ = true;
+  Invalidate();
   CurrentBackend().WindowShown(*this);
 }
 
@@ -78,10 +78,15 @@ Control* TopLevelWindow::Find(const std::string& name) const {
 
 void TopLevelWindow::SetFocus(Control* control) {
   if (control == focus_) return;
-  if (focus_) focus_->FocusChanged(false);
+  if (focus_) {
+    focus_->FocusChanged(false);
+    Invalidate(focus_->Bounds());
+  }
   focus_ = control;
-  if (focus_) focus_->FocusChanged(true);
-  Invalidate();
+  if (focus_) {
+    focus_->FocusChanged(true);
+    Invalidate(focus_->Bounds());
+  }
 }
 
 void TopLevelWindow::Tab(bool backwards) {
@@ -104,18 +109,40 @@ void TopLevelWindow::FocusFirst() {
   SetFocus(best);
 }
 
-void TopLevelWindow::PaintBackground(Bitmap& frame) { frame.Fill({0, 0, frame.Width(), frame.Height()}, kButtonFace); }
+void TopLevelWindow::Invalidate(Rect r) {
+  invalid_ = Union(invalid_.value_or(Rect{}), Intersection(r, {0, 0, frame_.Width(), frame_.Height()}));
+}
+
+void TopLevelWindow::PaintBackground(Bitmap& frame, Rect area) { frame.Fill(area, kButtonFace); }
 
 void TopLevelWindow::PaintNow() {
-  if (!dirty_ || !shown_) return;
-  dirty_ = false;
-  PaintBackground(frame_);
-  // Graphic controls first, then windowed ones, which always lie above them.
-  for (bool windowed : {false, true})
-    for (Control* c : controls_)
-      if (c->Visible() && c->Windowed() == windowed) c->Paint(frame_);
+  if (!invalid_ || !shown_) return;
+  Rect area = *invalid_;
+  invalid_.reset();
+  // Everything in the area is drawn afresh, bottom to top. A control that draws
+  // more than the area (a button draws its whole face) widens it, so that what
+  // it draws over, and whatever lies above that, is drawn again too.
+  for (bool grew = true; grew;) {
+    grew = false;
+    for (Control* c : controls_) {
+      if (!c->Visible() || Intersection(c->Bounds(), area).Empty()) continue;
+      const Rect wider = Union(area, c->PaintedArea(area));
+      if (wider != area) {
+        area = wider;
+        grew = true;
+      }
+    }
+  }
+  if (!area.Empty()) {
+    PaintBackground(frame_, area);
+    // Graphic controls first, then windowed ones, which always lie above them.
+    for (bool windowed : {false, true})
+      for (Control* c : controls_)
+        if (c->Visible() && c->Windowed() == windowed && !Intersection(c->Bounds(), area).Empty())
+          c->Paint(frame_, area);
+  }
   trace::Event("paint").Str("window", name_);
-  CurrentBackend().Present(*this);
+  CurrentBackend().Present(*this, area);
 }
 
 Control* TopLevelWindow::HitTest(int x, int y) const {
@@ -170,17 +197,51 @@ void ImageControl::LoadPicture(const std::string& path) {
   trace::Event("load").Str("target", Name()).Str("file", RelativeToExecutable(path));
   picture_ = std::move(loaded);
   style_ = DrawStyle::Fresh();
-  Invalidate();
+  Invalidate();  // the new picture may differ in size too
 }
 
 Bitmap& ImageControl::Picture() {
-  if (picture_.Empty()) picture_ = Bitmap(Bounds().Width(), Bounds().Height(), kWhite);
+  if (picture_.Empty()) {
+    picture_ = Bitmap(Bounds().Width(), Bounds().Height(), kWhite);
+    Invalidate();  // the control showed the window's background until now
+  }
   return picture_;
 }
 
+Rect ImageControl::OnScreen(Rect r) const {
+  const Rect b = Bounds();
+  const int pw = picture_.Width(), ph = picture_.Height();
+  r = Intersection(r, {0, 0, pw, ph});
+  if (r.Empty()) return {};
+  if (!stretch_) return Intersection({b.left + r.left, b.top + r.top, b.left + r.right, b.top + r.bottom}, b);
+  // Picture column x shows in the control's columns i with floor(i * pw / bw) == x.
+  auto low = [](int v, int to, int from) { return static_cast<int>(static_cast<long long>(v) * to / from); };
+  auto high = [](int v, int to, int from) {
+    return static_cast<int>((static_cast<long long>(v) * to + from - 1) / from);
+  };
+  const int bw = b.Width(), bh = b.Height();
+  return Intersection({b.left + low(r.left, bw, pw), b.top + low(r.top, bh, ph), b.left + high(r.right, bw, pw),
+                       b.top + high(r.bottom, bh, ph)},
+                      b);
+}
+
+void ImageControl::PictureChanged(Rect r) { Owner().Invalidate(OnScreen(r)); }
+
 void ImageControl::TextOut(int x, int y, const std::string& text) {
   auto face = Fonts().Face(style_.fontName, PointsToPixels(style_.fontPoints), false);
-  DrawTextOpaque(Picture(), x, y, text, *face, style_.fontColor, style_.fillColor);
+  // Glyphs may reach outside their cell: what changed is found by comparing.
+  Bitmap& picture = Picture();
+  const Bitmap before = picture;
+  DrawTextOpaque(picture, x, y, text, *face, style_.fontColor, style_.fillColor);
+  Rect changed;
+  for (int py = 0; py < picture.Height(); ++py) {
+    const Color* was = before.Row(py);
+    const Color* now = picture.Row(py);
+    int first = 0, last = picture.Width();
+    while (first < last && was[first] == now[first]) ++first;
+    while (last > first && was[last - 1] == now[last - 1]) --last;
+    if (first < last) changed = Union(changed, {first, py, last, py + 1});
+  }
   trace::Event("text")
       .Str("target", Name())
       .Int("x", x)
@@ -190,7 +251,7 @@ void ImageControl::TextOut(int x, int y, const std::string& text) {
       .Int("pt", style_.fontPoints)
       .Color("color", style_.fontColor)
       .Color("fill", style_.fillColor);
-  Invalidate();
+  PictureChanged(changed);
 }
 
 void ImageControl::FillRect(Rect box) {
@@ -209,7 +270,7 @@ void ImageControl::TraceShape(const char* ev, Rect box) {
       .Int("l", box.left).Int("t", box.top).Int("r", box.right).Int("b", box.bottom)
       .Color("fill", style_.fillColor)
       .Color("outline", style_.outlineColor);
-  Invalidate();
+  PictureChanged(box);
 }
 
 void ImageControl::StretchFrom(ImageControl& source, Rect s, Rect d) {
@@ -219,17 +280,18 @@ void ImageControl::StretchFrom(ImageControl& source, Rect s, Rect d) {
       .Str("to", Name())
       .Int("sl", s.left).Int("st", s.top).Int("sr", s.right).Int("sb", s.bottom)
       .Int("dl", d.left).Int("dt", d.top).Int("dr", d.right).Int("db", d.bottom);
-  Invalidate();
+  // An empty source copies nothing (the wipe's turning point).
+  PictureChanged(s.Width() != 0 && s.Height() != 0 ? d : Rect{});
 }
 
-void ImageControl::Paint(Bitmap& frame) {
+void ImageControl::Paint(Bitmap& frame, Rect clip) {
   if (picture_.Empty()) return;
   const Rect b = Bounds();
   if (stretch_) {
-    StretchCopy(picture_, {0, 0, picture_.Width(), picture_.Height()}, frame, b);
+    StretchCopy(picture_, {0, 0, picture_.Width(), picture_.Height()}, frame, b, clip);
   } else {
     const int w = std::min(picture_.Width(), b.Width()), h = std::min(picture_.Height(), b.Height());
-    StretchCopy(picture_, {0, 0, w, h}, frame, {b.left, b.top, b.left + w, b.top + h});
+    StretchCopy(picture_, {0, 0, w, h}, frame, {b.left, b.top, b.left + w, b.top + h}, clip);
   }
 }
 
@@ -291,7 +353,7 @@ void PushButton::FocusChanged(bool focused) {
   Invalidate();
 }
 
-void PushButton::Paint(Bitmap& frame) {
+void PushButton::Paint(Bitmap& frame, Rect) {
   const bool focused = Owner().Focus() == this;
   PaintButtonFace(frame, Bounds(), caption_, font_, pressed_, focused, Enabled(),
                   focused && Owner().WindowKind() == TopLevelWindow::Kind::kMessageBox);

@@ -51,7 +51,12 @@ class Control {
   virtual bool Windowed() const { return false; }
   bool CanFocus() const { return Windowed() && visible_ && enabled_; }
 
-  virtual void Paint(Bitmap& frame) = 0;
+  // Draws the control onto its window's frame. Every pixel of the bounds inside
+  // `clip` must come out right; nothing outside PaintedArea(clip) may change.
+  virtual void Paint(Bitmap& frame, Rect clip) = 0;
+  // What Paint(frame, clip) may overwrite: the whole bounds, unless the control
+  // can draw just a part of itself.
+  virtual Rect PaintedArea(Rect clip) const { (void)clip; return bounds_; }
   virtual void MouseDown() {}
   virtual void MouseUp(bool inside) { (void)inside; }
   virtual void KeyDown(Key) {}
@@ -110,17 +115,22 @@ class TopLevelWindow {
   // The control that takes the focus when the window opens (lowest tab order).
   void FocusFirst();
 
-  void Invalidate() { dirty_ = true; }
-  bool Dirty() const { return dirty_; }
-  // Repaints at once if anything is invalid (the desktop's "update window").
+  // Marks the whole client area (or a part of it) to be repainted. A part that
+  // is empty still asks for a paint, one with nothing to draw again.
+  void Invalidate() { invalid_ = Rect{0, 0, frame_.Width(), frame_.Height()}; }
+  void Invalidate(Rect r);
+  bool Dirty() const { return invalid_.has_value(); }
+  // Repaints at once whatever is invalid (the desktop's "update window"), and
+  // presents the frame with the rectangle that may have changed.
   void PaintNow();
   const Bitmap& Frame() const { return frame_; }
 
   virtual void HandleInput(const InputEvent& event);
 
  protected:
-  // Draws everything below the controls.
-  virtual void PaintBackground(Bitmap& frame);
+  // Draws everything below the controls. Every pixel inside `area` must come out
+  // right; nothing outside it may change.
+  virtual void PaintBackground(Bitmap& frame, Rect area);
   void Close();
 
  private:
@@ -135,7 +145,8 @@ class TopLevelWindow {
   int left_ = 0, top_ = 0;
   bool shown_ = false;
   bool enabled_ = true;
-  bool dirty_ = true;
+  // The union of what was invalidated since the last paint; none when no paint is due.
+  std::optional<Rect> invalid_ = Rect{0, 0, frame_.Width(), frame_.Height()};
   std::vector<Control*> controls_;
   Control* focus_ = nullptr;
   Control* capture_ = nullptr;
@@ -171,10 +182,15 @@ class ImageControl final : public Control {
   void FillEllipse(Rect box);
   void StretchFrom(ImageControl& source, Rect sourceRect, Rect destRect);
 
-  void Paint(Bitmap& frame) override;
+  void Paint(Bitmap& frame, Rect clip) override;
+  Rect PaintedArea(Rect clip) const override { return Intersection(clip, Bounds()); }
 
  private:
-  void TraceShape(const char* ev, Rect box);  // and repaint
+  void TraceShape(const char* ev, Rect box);
+  // Where the control shows the picture's rectangle `r`, rounded outward.
+  Rect OnScreen(Rect r) const;
+  // Repaints the part of the control that shows the picture's rectangle `r`.
+  void PictureChanged(Rect r);
   bool stretch_;
   Bitmap picture_;
   DrawStyle style_ = DrawStyle::Fresh();
@@ -192,7 +208,7 @@ class PushButton final : public Control {
   void Click();
 
   bool Windowed() const override { return true; }
-  void Paint(Bitmap& frame) override;
+  void Paint(Bitmap& frame, Rect clip) override;
   void MouseDown() override;
   void MouseUp(bool inside) override;
   void KeyDown(Key key) override;

@@ -79,7 +79,10 @@ void HeadlessBackend::QueueInput(const InputEvent& event) { input_.push_back(eve
 
 void HeadlessBackend::WindowShown(TopLevelWindow& window) { windows_.push_back(&window); }
 void HeadlessBackend::WindowClosed(TopLevelWindow& window) { std::erase(windows_, &window); }
-void HeadlessBackend::Present(TopLevelWindow&) { ++presents_; }
+void HeadlessBackend::Present(TopLevelWindow&, Rect damaged) {
+  ++presents_;
+  lastDamaged_ = damaged;
+}
 
 FontEngine& HeadlessBackend::Fonts() { return *fonts_; }
 Sequencer& HeadlessBackend::Music() { return *music_; }

@@ -52,7 +52,7 @@ class HeadlessBackend final : public Backend, public PlayerSeat {
   void TakeInput(std::vector<InputEvent>& out) override;
   void WindowShown(TopLevelWindow& window) override;
   void WindowClosed(TopLevelWindow& window) override;
-  void Present(TopLevelWindow& window) override;
+  void Present(TopLevelWindow& window, Rect damaged) override;
   ScreenSize Screen() override { return options_.screen; }
   FontEngine& Fonts() override;
   WaveOutSystem& WaveOut() override { return *wave_; }
@@ -84,6 +84,8 @@ class HeadlessBackend final : public Backend, public PlayerSeat {
   const std::vector<TopLevelWindow*>& Windows() const { return windows_; }
   // Frames presented so far (for tests that count repaints).
   std::uint64_t PresentCount() const { return presents_; }
+  // The damaged rectangle of the latest Present (for tests of partial repaints).
+  Rect LastDamaged() const { return lastDamaged_; }
 
  private:
   // Moves the clock forward to `target`, letting every actor act on the way.
@@ -96,6 +98,7 @@ class HeadlessBackend final : public Backend, public PlayerSeat {
   std::deque<InputEvent> input_;
   std::vector<TopLevelWindow*> windows_;
   std::uint64_t presents_ = 0;
+  Rect lastDamaged_;
   std::unique_ptr<VirtualWaveOut> wave_;
   std::unique_ptr<HeadlessFonts> fonts_;
   std::unique_ptr<HeadlessSequencer> music_;

@@ -29,5 +29,8 @@ inline bool Differ(const Color* a, const Color* b, int n) {
 // not overlap and come top to bottom, left to right. Frames of different sizes
 // have nothing in common: the answer is all of `after`. Equal frames give none.
 std::vector<Rect> ChangedRects(const Bitmap& before, const Bitmap& after, int tile = kChangeTile);
+// The same, looking only at the tiles that meet `area`, where the frames are
+// known to be equal everywhere else.
+std::vector<Rect> ChangedRects(const Bitmap& before, const Bitmap& after, Rect area, int tile = kChangeTile);
 
 }  // namespace platform

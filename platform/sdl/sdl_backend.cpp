@@ -220,7 +220,7 @@ void SdlBackend::Translate(const void* raw) {
         n->showAll = true;  // the surface is made anew, empty
       } else if (e.window.event == SDL_WINDOWEVENT_EXPOSED) {
         n->showAll = true;  // the window system lost our pixels: show the whole last frame again
-        Present(*n->owner);
+        Present(*n->owner, {0, 0, n->owner->ClientWidth(), n->owner->ClientHeight()});
       }
       return;
     }
@@ -264,7 +264,7 @@ void SdlBackend::WindowShown(TopLevelWindow& window) {
 
 void SdlBackend::WindowClosed(TopLevelWindow& window) { natives_.erase(&window); }
 
-void SdlBackend::Present(TopLevelWindow& window) {
+void SdlBackend::Present(TopLevelWindow& window, Rect damaged) {
   auto it = natives_.find(&window);
   if (it == natives_.end()) return;
   NativeWindow& n = *it->second;
@@ -275,13 +275,16 @@ void SdlBackend::Present(TopLevelWindow& window) {
                                                  frame.Height(), 32, frame.Width() * 4, SDL_PIXELFORMAT_RGB888);
   }
   SDL_Surface* screen = SDL_GetWindowSurface(n.window);
-  if (!n.frame || !screen) return;
+  if (!n.frame || !screen) {
+    n.showAll = true;  // this frame's changes are not shown: the next Present sends everything
+    return;
+  }
   // A new surface holds nothing of ours; otherwise it holds `shown`, all but what changed.
   const bool whole = n.showAll || screen != n.shownOn || n.shown.Width() != frame.Width() ||
                      n.shown.Height() != frame.Height();
   std::vector<Rect> changed;
   if (whole) changed.push_back({0, 0, frame.Width(), frame.Height()});
-  else changed = ChangedRects(n.shown, frame);
+  else changed = ChangedRects(n.shown, frame, damaged);  // elsewhere the frame is as shown
   if (changed.empty()) return;
   // Our own enlarging copy where the display's pixels are laid out as ours (the
   // usual 24-bit X display): unlike SDL's scaler it skips what the display holds already.

@@ -36,7 +36,7 @@ class SdlBackend final : public Backend, public PlayerSeat {
   void TakeInput(std::vector<InputEvent>& out) override;
   void WindowShown(TopLevelWindow& window) override;
   void WindowClosed(TopLevelWindow& window) override;
-  void Present(TopLevelWindow& window) override;
+  void Present(TopLevelWindow& window, Rect damaged) override;
   ScreenSize Screen() override;
   FontEngine& Fonts() override;
   WaveOutSystem& WaveOut() override;

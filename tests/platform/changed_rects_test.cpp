@@ -109,3 +109,24 @@ TEST(ChangedRects, FramesOfDifferentSizesAreAllNew) {
   EXPECT_EQ(Of(ChangedRects(Bitmap(), small)), (Corners{{0, 0, 4, 4}}));
   EXPECT_TRUE(ChangedRects(small, Bitmap()).empty());
 }
+
+// When the frames differ only inside an area, looking at the tiles that meet the
+// area finds what looking at the whole frame finds, wherever the area lies on the grid.
+TEST(ChangedRects, LookingOnlyAtTheDamagedAreaFindsTheSame) {
+  std::mt19937 random(11);
+  for (int round = 0; round < 60; ++round) {
+    const int w = 1 + static_cast<int>(random() % 40), h = 1 + static_cast<int>(random() % 30);
+    const int tile = 1 + static_cast<int>(random() % 9);
+    const int l = static_cast<int>(random() % w), t = static_cast<int>(random() % h);
+    const Rect area{l, t, l + 1 + static_cast<int>(random() % (w - l)), t + 1 + static_cast<int>(random() % (h - t))};
+    Bitmap before(w, h, kWhite);
+    Bitmap after = before;
+    const int changes = 1 + static_cast<int>(random() % 8);
+    for (int i = 0; i < changes; ++i)
+      after.SetPixel(area.left + static_cast<int>(random() % area.Width()),
+                     area.top + static_cast<int>(random() % area.Height()), 0xABCDEF);
+    SCOPED_TRACE(::testing::Message() << "round " << round);
+    const std::vector<Rect> got = ChangedRects(before, after, area, tile);
+    EXPECT_EQ(Of(got), Of(ChangedRects(before, after, tile))) << Show(got);
+  }
+}

@@ -31,7 +31,7 @@ class ConsoleBackend final : public platform::Backend {
   void TakeInput(std::vector<platform::InputEvent>&) override {}
   void WindowShown(platform::TopLevelWindow&) override {}
   void WindowClosed(platform::TopLevelWindow&) override {}
-  void Present(platform::TopLevelWindow&) override {}
+  void Present(platform::TopLevelWindow&, platform::Rect) override {}
   platform::ScreenSize Screen() override { return {}; }
   platform::FontEngine& Fonts() override;
   platform::WaveOutSystem& WaveOut() override;

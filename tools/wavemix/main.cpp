@@ -57,7 +57,7 @@ class DeviceListBackend final : public platform::Backend {
   void TakeInput(std::vector<platform::InputEvent>& out) override { inner_->TakeInput(out); }
   void WindowShown(platform::TopLevelWindow& w) override { inner_->WindowShown(w); }
   void WindowClosed(platform::TopLevelWindow& w) override { inner_->WindowClosed(w); }
-  void Present(platform::TopLevelWindow& w) override { inner_->Present(w); }
+  void Present(platform::TopLevelWindow& w, platform::Rect damaged) override { inner_->Present(w, damaged); }
   platform::ScreenSize Screen() override { return inner_->Screen(); }
   platform::FontEngine& Fonts() override { return inner_->Fonts(); }
   platform::WaveOutSystem& WaveOut() override { return wave_; }
