@@ -112,9 +112,14 @@ bool SdlBackend::WaitForEvents(std::optional<std::uint32_t> deadline) {
   if (const auto delivery = wave_->NextDeliveryMs()) wait = static_cast<std::int32_t>(*delivery);
   if (deadline) wait = std::min(wait.value_or(INT32_MAX), static_cast<std::int32_t>(*deadline - SDL_GetTicks()));
   SDL_Event e;
-  int got = SDL_PollEvent(&e);
-  if (!got && wait.value_or(1) > 0) {
-    SDL_Window* any = natives_.empty() ? nullptr : natives_.begin()->second->window;
+  int got = 0;
+  SDL_Window* any = natives_.empty() ? nullptr : natives_.begin()->second->window;
+  // TakeInput has just emptied SDL's queue, so only what was queued since (the
+  // player's clicks) is there; what reached the display since is what
+  // x11::WaitForInput looks for first.
+  if (wait.value_or(1) <= 0 || SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) {
+    got = SDL_PollEvent(&e);
+  } else {
     if (x11::WaitForInput(any, wait.value_or(-1), {wakePipe_[0], ending::WakeFd()})) {
       DrainWakePipe();
       got = SDL_PollEvent(&e);
