@@ -42,10 +42,11 @@ AudioOutput::AudioOutput(Kind kind) : kind_(kind) {
     // destroying. Nothing here needs them.
     SDL_EventState(SDL_AUDIODEVICEADDED, SDL_IGNORE);
     SDL_EventState(SDL_AUDIODEVICEREMOVED, SDL_IGNORE);
-    SDL_AudioSpec spec{};
+    SDL_AudioSpec preferred{};
     char* name = nullptr;
-    if (subsystemReady_ && SDL_GetDefaultAudioInfo(&name, &spec, 0) == 0 && spec.freq >= 44100 && spec.freq <= 96000)
-      rate_ = spec.freq;
+    if (subsystemReady_ && SDL_GetDefaultAudioInfo(&name, &preferred, 0) == 0 && preferred.freq >= 44100 &&
+        preferred.freq <= 96000)
+      rate_ = preferred.freq;
     else
       rate_ = kFallbackRate;
     SDL_free(name);

@@ -119,15 +119,13 @@ bool SdlBackend::WaitForEvents(std::optional<std::uint32_t> deadline) {
   // x11::WaitForInput looks for first.
   if (wait.value_or(1) <= 0 || SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) {
     got = SDL_PollEvent(&e);
+  } else if (x11::WaitForInput(any, wait.value_or(-1), {wakePipe_[0], ending::WakeFd()})) {
+    DrainWakePipe();
+    got = SDL_PollEvent(&e);
   } else {
-    if (x11::WaitForInput(any, wait.value_or(-1), {wakePipe_[0], ending::WakeFd()})) {
-      DrainWakePipe();
-      got = SDL_PollEvent(&e);
-    } else {
-      // SDL's wait elsewhere: it cannot be ended from another thread or by a
-      // signal, so it is cut into short waits.
-      got = SDL_WaitEventTimeout(&e, std::min(wait.value_or(kIdleWakeMs), kIdleWakeMs));
-    }
+    // SDL's wait elsewhere: it cannot be ended from another thread or by a
+    // signal, so it is cut into short waits.
+    got = SDL_WaitEventTimeout(&e, std::min(wait.value_or(kIdleWakeMs), kIdleWakeMs));
   }
   if (got) Translate(&e);
   AfterEvents(false);
@@ -252,14 +250,14 @@ void SdlBackend::WindowShown(TopLevelWindow& window) {
   if (!native->window) throw std::runtime_error(std::string("cannot open a window: ") + SDL_GetError());
   RequestCloseBoxOnly(native->window);  // a fixed frame, as the game's windows always had
   native->xid = x11::IdOf(native->window);
-  if (window.WindowKind() == TopLevelWindow::Kind::kMessageBox) {
-    for (auto& [owner, other] : natives_)
-      if (owner->WindowKind() == TopLevelWindow::Kind::kForm) x11::MakeModalDialogOf(native->window, other->window);
-  }
+  const bool box = window.WindowKind() == TopLevelWindow::Kind::kMessageBox;
+  SDL_Window* form = nullptr;  // the window a box stands for
+  for (auto& [owner, other] : natives_)
+    if (box && owner->WindowKind() == TopLevelWindow::Kind::kForm) form = other->window;
+  if (form) x11::MakeModalDialogOf(native->window, form);  // before mapping, for the window manager
   SDL_ShowWindow(native->window);
-  if (window.WindowKind() == TopLevelWindow::Kind::kMessageBox) {
-    for (auto& [owner, other] : natives_)
-      if (owner->WindowKind() == TopLevelWindow::Kind::kForm) SDL_SetWindowModalFor(native->window, other->window);
+  if (box) {
+    if (form) SDL_SetWindowModalFor(native->window, form);  // the same, on other video drivers
     SDL_RaiseWindow(native->window);
   }
   natives_[&window] = std::move(native);

@@ -24,7 +24,7 @@ class SdlWaveDevice final : public WaveOutDevice, public AudioSource {
         output_(system.output_),
         window_(callbackWindow),
         bytesPerSecond_(std::max<std::uint32_t>(format.avgBytesPerSec, 1)),
-        kPulledAheadMs(static_cast<std::uint32_t>(2 * 1000 * system.output_.BufferFrames() / system.output_.Rate() + 5)),
+        pulledAheadMs_(static_cast<std::uint32_t>(2 * 1000 * system.output_.BufferFrames() / system.output_.Rate() + 5)),
         converter_(format.samplesPerSec, static_cast<std::uint32_t>(system.output_.Rate())) {}
 
   bool Open(const std::string& name) {
@@ -109,7 +109,7 @@ class SdlWaveDevice final : public WaveOutDevice, public AudioSource {
     // The audio thread takes samples up to a couple of its buffers before they
     // are heard; the head block cannot come back sooner than that ahead of its end.
     const std::uint32_t leftMs = headLeft_.load(std::memory_order_relaxed) * 1000 / bytesPerSecond_;
-    const std::uint32_t earliest = leftMs > kPulledAheadMs ? leftMs - kPulledAheadMs : 0;
+    const std::uint32_t earliest = leftMs > pulledAheadMs_ ? leftMs - pulledAheadMs_ : 0;
     return std::max(earliest, kDeliveryPollMs);
   }
 
@@ -156,7 +156,7 @@ class SdlWaveDevice final : public WaveOutDevice, public AudioSource {
   std::atomic<std::size_t> held_{0};  // count_, readable without the lock
   std::atomic<std::uint32_t> headLeft_{0};  // bytes of the head block still to play, as of the last mix
   const std::uint32_t bytesPerSecond_;
-  const std::uint32_t kPulledAheadMs;
+  const std::uint32_t pulledAheadMs_;
   // ---- shared with the audio thread, under the output's lock ----
   PcmRateConverter converter_;
   std::array<WaveBlock*, 32> queue_{};
