@@ -2,6 +2,8 @@
 //
 //   orvan4 [--scale N] [--soundfont FILE] [--no-sound] [--auto] [--trace FILE|-]
 //   orvan4 --headless [--script FILE] [--auto] [--trace FILE|-]
+//   orvan4 --check
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -9,10 +11,13 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "game/asset_check.h"
 #include "game/unit1.h"
 #include "platform/auto_player.h"
 #include "platform/event_loop.h"
+#include "platform/exe_path.h"
 #include "platform/headless/drivers.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/message_box.h"
@@ -21,9 +26,30 @@
 
 namespace {
 
+constexpr const char* kUsage =
+    "usage: orvan4 [--scale N] [--soundfont FILE] [--no-sound] [--auto] [--trace FILE|-]\n"
+    "       orvan4 --headless [--script FILE] [--auto] [--trace FILE|-]\n"
+    "       orvan4 --check\n"
+    "  --scale N       draw the window N times its size (1 to 16; the default fits the screen)\n"
+    "  --soundfont F   the General MIDI sound font for the music (also ORVAN_SOUNDFONT)\n"
+    "  --no-sound      play without sound effects and music\n"
+    "  --auto          play the story by itself: each box closes after 500 ms, START is\n"
+    "                  pressed 200 ms after the last press was handled. On the window it\n"
+    "                  stops at the story's end and leaves the window open; headless, the\n"
+    "                  run ends there. A press that ends in an error box without moving\n"
+    "                  the story on ends the run with status 1.\n"
+    "  --trace FILE    write every event as a line of JSON to FILE (- for standard output)\n"
+    "  --headless      run without a window or sound, on a virtual clock\n"
+    "  --script FILE   headless input, one command a line: press [N], click NAME,\n"
+    "                  key NAME, ok, wait MS, close\n"
+    "  --check         load every picture, sound and piece of music the game uses, print\n"
+    "                  each problem as FILE: error, and end with status 0 only if none\n"
+    "  --help          print this text\n";
+
 struct Options {
   bool headless = false;
   bool autoPlay = false;
+  bool check = false;
   std::string script;
   std::optional<std::string> trace;
   int scale = 0;
@@ -31,18 +57,13 @@ struct Options {
   bool sound = true;
 };
 
-[[noreturn]] void Usage(const std::string& problem) {
+[[noreturn]] void BadArguments(const std::string& problem) {
   std::cerr << "orvan4: " << problem << "\n"
-            << "usage: orvan4 [--scale N] [--soundfont FILE] [--no-sound] [--auto] [--trace FILE|-]\n"
-            << "       orvan4 --headless [--script FILE] [--auto] [--trace FILE|-]\n"
-            << "  --auto     play the story by itself: each box closes after 500 ms, START is\n"
-            << "             pressed 200 ms after the last press was handled. On the window it\n"
-            << "             stops at the story's end and leaves the window open; headless, the\n"
-            << "             run ends there.\n"
-            << "  --script   headless input, one command a line: press [N], click NAME,\n"
-            << "             key NAME, ok, wait MS, close\n";
+            << "Run orvan4 --help for the options.\n";
   std::exit(2);
 }
+
+std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
 
 Options Parse(int argc, char** argv) {
   Options o;
@@ -50,11 +71,12 @@ Options Parse(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     auto value = [&]() -> std::string {
-      if (i + 1 >= argc) Usage(a + " needs a value");
+      if (i + 1 >= argc) BadArguments(a + " needs a value");
       return argv[++i];
     };
     if (a == "--headless") o.headless = true;
     else if (a == "--auto") o.autoPlay = true;
+    else if (a == "--check") o.check = true;
     else if (a == "--script") o.script = value();
     else if (a == "--trace") o.trace = value();
     else if (a == "--soundfont") o.soundFont = value();
@@ -62,27 +84,58 @@ Options Parse(int argc, char** argv) {
     else if (a == "--scale") {
       const std::string v = value();
       char* end = nullptr;
+      errno = 0;
       const long n = std::strtol(v.c_str(), &end, 10);
-      if (*end || n < 1 || n > 16) Usage("--scale takes a whole number from 1 to 16");
+      if (v.empty() || *end || errno || n < 1 || n > 16)
+        BadArguments("--scale must be a whole number from 1 to 16, not " + Quoted(v));
       o.scale = static_cast<int>(n);
     } else if (a == "--help" || a == "-h") {
-      Usage("help");
+      std::cout << kUsage;
+      std::exit(0);
     } else {
-      Usage("unknown option " + a);
+      BadArguments("unknown option " + Quoted(a));
     }
   }
-  if (!o.headless && !o.script.empty()) Usage("--script needs --headless");
-  if (o.autoPlay && !o.script.empty()) Usage("choose --script or --auto, not both");
+  if (o.check && argc > 2) BadArguments("--check takes no other option");
+  if (!o.headless && !o.script.empty()) BadArguments("--script needs --headless");
+  if (o.autoPlay && !o.script.empty()) BadArguments("choose --script or --auto, not both");
   return o;
+}
+
+// Loads every file the game uses and says what is wrong with each; 0 when none is.
+int CheckData() {
+  platform::Install(std::make_unique<platform::HeadlessBackend>());
+  const std::vector<AssetProblem> problems = CheckAssets();
+  platform::Uninstall();
+  for (const AssetProblem& p : problems) std::cout << p.file << ": " << p.error << "\n";
+  const std::size_t count = GameAssetFiles().size();
+  if (problems.empty()) {
+    std::cout << "orvan4: all " << count << " files in " << platform::ExecutableDir() << " are good\n";
+    return 0;
+  }
+  std::cout << "orvan4: " << problems.size() << " of " << count << " files in " << platform::ExecutableDir()
+            << " cannot be used\n";
+  return 1;
+}
+
+// The automatic player stopped before the story's end: say where and why.
+int ReportStall(const platform::AutoPlayer& player) {
+  const auto& stall = player.Stalled();
+  if (!stall) return 0;
+  std::cerr << "orvan4: the story cannot go on from " << Quoted(stall->caption) << ": "
+            << stall->error << "\n";
+  return 1;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   const Options options = Parse(argc, argv);
+  if (options.check) return CheckData();
 
   std::ofstream traceFile;
   std::unique_ptr<platform::HeadlessDriver> driver;
+  platform::AutoDriver* autoDriver = nullptr;
   std::unique_ptr<platform::AutoPlayer> windowPlayer;
   std::ifstream script;
   platform::HeadlessBackend* headless = nullptr;
@@ -93,10 +146,12 @@ int main(int argc, char** argv) {
       headless = backend.get();
       platform::Install(std::move(backend));
       if (options.autoPlay) {
-        driver = std::make_unique<platform::AutoDriver>("start_b");
+        auto player = std::make_unique<platform::AutoDriver>("start_b");
+        autoDriver = player.get();
+        driver = std::move(player);
       } else if (!options.script.empty()) {
         script.open(options.script);
-        if (!script) Usage("cannot read the script " + options.script);
+        if (!script) BadArguments("cannot read the script " + Quoted(options.script));
         driver = std::make_unique<platform::ScriptDriver>(script, "start_b");
       }
       headless->SetDriver(driver.get());
@@ -120,7 +175,7 @@ int main(int argc, char** argv) {
       platform::trace::SetSink(platform::trace::StreamSink(std::cout));
     } else {
       traceFile.open(*options.trace);
-      if (!traceFile) Usage("cannot write the trace " + *options.trace);
+      if (!traceFile) BadArguments("cannot write the trace " + Quoted(*options.trace));
       platform::trace::SetSink(platform::trace::StreamSink(traceFile));
     }
   }
@@ -146,6 +201,8 @@ int main(int argc, char** argv) {
       platform::Loop().Run();
     }
   }
+  if (autoDriver && status == 0) status = ReportStall(autoDriver->Player());
+  if (windowPlayer && status == 0) status = ReportStall(*windowPlayer);
   platform::trace::Event("exit");
   // Ended from outside (a signal, a window destroyed): the status says so.
   if (desktop && desktop->ExitStatus() != 0) status = desktop->ExitStatus();

@@ -1,10 +1,13 @@
 #include "game/unit1.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <iostream>
 
 #include "platform/clock.h"
 #include "platform/event_loop.h"
 #include "platform/exe_path.h"
+#include "platform/sequencer.h"
 #include "platform/trace.h"
 
 TForm1* Form1 = nullptr;
@@ -14,6 +17,14 @@ namespace {
 constexpr int kClientWidth = 301;
 constexpr int kClientHeight = 264;
 constexpr const char* kCaption = "オルヴァン４ ver1.0  C++/SDL移植版";
+
+// The story goes on in silence when a piece cannot be played; only the player
+// would miss it, so the reason goes to standard error, one line a failure. A
+// missing synthesiser is not the piece's fault: the music device says that once.
+void ReportMusicFailure(const TMediaPlayer& player, const std::string& path, const std::string& why) {
+  if (player.Error() == platform::kSeqNoMidiOutput) return;
+  std::cerr << "orvan4: music " << std::filesystem::path(path).lexically_normal().string() << ": " << why << "\n";
+}
 
 }  // namespace
 
@@ -125,10 +136,13 @@ void TForm1::PlayMusic(const std::string& name) {
     return;
   }
   if (name.empty()) return;
+  const std::string path = AssetPath("dat", name);
   try {
-    mid_p.FileName = AssetPath("dat", name);
+    mid_p.FileName = path;
     mid_p.Open();
     mid_p.Play();
-  } catch (const std::exception&) {
+    if (mid_p.Error() != platform::kSeqOk) ReportMusicFailure(mid_p, path, platform::Music().ErrorText(mid_p.Error()));
+  } catch (const std::exception& e) {
+    ReportMusicFailure(mid_p, path, e.what());
   }
 }

@@ -1,5 +1,6 @@
 #include "platform/auto_player.h"
 
+#include "platform/message_box.h"
 #include "platform/widgets.h"
 
 namespace platform {
@@ -13,6 +14,8 @@ std::optional<std::uint64_t> AutoPlayer::Idle(PlayerSeat& seat) {
     if (box->Handle() != box_) {
       box_ = box->Handle();
       boxOpenedAt_ = now;
+      if (const auto contents = ContentsOfBox(*box); pressOutstanding_ && contents && contents->icon == BoxIcon::kStop)
+        errorInPress_ = contents->text;
     }
     if (now < boxOpenedAt_ + kBoxReadingMs) return boxOpenedAt_ + kBoxReadingMs;
     seat.ClickControl(*box, "OK");
@@ -24,16 +27,24 @@ std::optional<std::uint64_t> AutoPlayer::Idle(PlayerSeat& seat) {
     seenMain_ = true;
     lastReturn_ = now;
   }
+  auto* button = dynamic_cast<PushButton*>(main->Find(pressTarget_));
   if (pressOutstanding_) {  // the first idle moment after a press is when it returned
     pressOutstanding_ = false;
     lastReturn_ = now;
+    if (errorInPress_ && button && button->Caption() == captionAtPress_) {
+      stall_ = Stall{captionAtPress_, *errorInPress_};
+      finished_ = true;
+      seat.RequestClose(*main);
+      return std::nullopt;
+    }
   }
-  auto* button = dynamic_cast<PushButton*>(main->Find(pressTarget_));
   if (!button || !button->Enabled()) {
     finished_ = true;
     return std::nullopt;
   }
   if (now < lastReturn_ + kPressGapMs) return lastReturn_ + kPressGapMs;
+  captionAtPress_ = button->Caption();
+  errorInPress_.reset();
   seat.ClickControl(*main, pressTarget_);
   pressOutstanding_ = true;
   return std::nullopt;

@@ -25,6 +25,8 @@ class PlayerSeat {
   // Presses and releases the mouse at the middle of the named control, as a person
   // would; false when the window has no such control.
   virtual bool ClickControl(TopLevelWindow& window, const std::string& controlName) = 0;
+  // Asks the window to close, as its close button would.
+  virtual void RequestClose(TopLevelWindow& window) = 0;
 };
 
 // Closes each box 500 ms after it opens (with its OK button) and clicks
@@ -32,6 +34,10 @@ class PlayerSeat {
 // 200 ms after it first finds the main window waiting), while that control is
 // enabled. Once it is disabled the story is over and it stops; what
 // then happens to the window is up to whoever runs it.
+//
+// A press that shows an error box and leaves the target's caption as it was
+// cannot be got past by pressing again: the same press would fail the same way.
+// Then the player stops, says what stalled it, and closes the main window.
 class AutoPlayer {
  public:
   static constexpr std::uint64_t kBoxReadingMs = 500;
@@ -45,6 +51,13 @@ class AutoPlayer {
   // The press target has been found disabled: the story has reached its end.
   bool Finished() const { return finished_; }
 
+  struct Stall {
+    std::string caption;  // the target's caption, which the press did not change
+    std::string error;    // the text of the error box the press showed
+  };
+  // Why the player stopped before the end, if it did.
+  const std::optional<Stall>& Stalled() const { return stall_; }
+
  private:
   std::string pressTarget_;
   WindowHandle box_ = 0;
@@ -53,6 +66,9 @@ class AutoPlayer {
   bool seenMain_ = false;
   bool pressOutstanding_ = false;
   bool finished_ = false;
+  std::string captionAtPress_;
+  std::optional<std::string> errorInPress_;
+  std::optional<Stall> stall_;
 };
 
 }  // namespace platform

@@ -2,10 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <stdexcept>
 
+#include "platform/file_read.h"
 #include "platform/font.h"
 #include "platform/utf8.h"
 
@@ -84,6 +83,9 @@ Bitmap DecodeBmp(std::span<const std::uint8_t> b, const std::string& name) {
   const bool topDown = height < 0;
   if (topDown) height = -height;
   if (width <= 0 || height <= 0 || width > 16384 || height > 16384) BadBmp(name, "bad size");
+  if (width * height > kMaxPicturePixels)
+    BadBmp(name, "too large (" + std::to_string(width) + " x " + std::to_string(height) + " pixels, more than " +
+                     std::to_string(kMaxPicturePixels) + ")");
   if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 24 && bpp != 32) BadBmp(name, "unsupported depth");
   if (!(compression == 0 || (compression == 3 && bpp == 32))) BadBmp(name, "compressed bitmaps are not supported");
 
@@ -126,10 +128,15 @@ Bitmap DecodeBmp(std::span<const std::uint8_t> b, const std::string& name) {
 }
 
 Bitmap LoadBmp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw std::runtime_error("Cannot open picture " + path);
-  std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) throw std::runtime_error("Cannot read picture " + path);
+  std::vector<std::uint8_t> bytes;
+  try {
+    bytes = ReadRegularFile(path, kMaxPictureFileBytes);
+  } catch (const FileReadError& e) {
+    const char* verb = e.reason == FileReadError::Reason::kTooLarge    ? "load"
+                       : e.reason == FileReadError::Reason::kReadFailed ? "read"
+                                                                        : "open";
+    throw std::runtime_error(std::string("Cannot ") + verb + " picture " + path + ": " + e.what());
+  }
   return DecodeBmp(bytes, path);
 }
 

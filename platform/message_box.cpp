@@ -45,11 +45,10 @@ void DrawStopIcon(Bitmap& frame, int x, int y) {
 
 class MessageBoxWindow final : public TopLevelWindow {
  public:
-  MessageBoxWindow(BoxIcon icon, std::vector<std::string> lines, int width, int height, int textX, int textY,
-                   int buttonY)
+  MessageBoxWindow(BoxIcon icon, const std::string& text, int width, int height, int textX, int textY, int buttonY)
       : TopLevelWindow("box", Kind::kMessageBox, g_title, width, height),
-        icon_(icon),
-        lines_(std::move(lines)),
+        contents_{icon, text},
+        lines_(SplitLines(text)),
         textX_(textX),
         textY_(textY),
         ok_(*this, "OK", {(width - kButtonWidth) / 2, buttonY, (width - kButtonWidth) / 2 + kButtonWidth,
@@ -61,6 +60,7 @@ class MessageBoxWindow final : public TopLevelWindow {
   }
 
   bool Closed() const { return closed_; }
+  const BoxContents& Contents() const { return contents_; }
 
   void HandleInput(const InputEvent& e) override {
     if (e.kind == InputEvent::Kind::kKeyDown && (e.key == Key::kEscape || e.key == Key::kEnter)) {
@@ -76,7 +76,7 @@ class MessageBoxWindow final : public TopLevelWindow {
     // outside it the frame may hold a button that is not being drawn again.
     Bitmap whole(frame.Width(), frame.Height());
     TopLevelWindow::PaintBackground(whole, {0, 0, whole.Width(), whole.Height()});
-    if (icon_ == BoxIcon::kStop) DrawStopIcon(whole, kMargin, kMargin);
+    if (contents_.icon == BoxIcon::kStop) DrawStopIcon(whole, kMargin, kMargin);
     auto face = Fonts().Face(kBoxFont.name, kBoxFont.pixelHeight, kBoxFont.bold);
     int y = textY_;
     for (const std::string& line : lines_) {
@@ -87,7 +87,7 @@ class MessageBoxWindow final : public TopLevelWindow {
   }
 
  private:
-  BoxIcon icon_;
+  BoxContents contents_;
   std::vector<std::string> lines_;
   int textX_, textY_;
   PushButton ok_;
@@ -96,6 +96,11 @@ class MessageBoxWindow final : public TopLevelWindow {
 
 }  // namespace
 
+std::optional<BoxContents> ContentsOfBox(const TopLevelWindow& window) {
+  if (const auto* box = dynamic_cast<const MessageBoxWindow*>(&window)) return box->Contents();
+  return std::nullopt;
+}
+
 void SetApplicationTitle(const std::string& title) { g_title = title; }
 const std::string& ApplicationTitle() { return g_title; }
 
@@ -103,7 +108,7 @@ void ShowMessageBox(const std::string& text, BoxIcon icon) {
   trace::Event("box").Str("kind", icon == BoxIcon::kStop ? "error" : "message").Str("text", text);
 
   // Lay the box out around its text, as the desktop's message box does.
-  std::vector<std::string> lines = SplitLines(text);
+  const std::vector<std::string> lines = SplitLines(text);
   auto face = Fonts().Face(kBoxFont.name, kBoxFont.pixelHeight, kBoxFont.bold);
   int textWidth = 0;
   for (const std::string& line : lines) textWidth = std::max(textWidth, face->Measure(Utf8ToUtf32(line)));
@@ -125,7 +130,7 @@ void ShowMessageBox(const std::string& text, BoxIcon icon) {
     }
 
   {
-    MessageBoxWindow box(icon, std::move(lines), width, height, textX, textY, buttonY);
+    MessageBoxWindow box(icon, text, width, height, textX, textY, buttonY);
     const ScreenSize screen = CurrentBackend().Screen();
     box.SetPosition((screen.width - width) / 2, (screen.height - height) / 2);
     box.FocusFirst();

@@ -2,9 +2,12 @@
 // While a box is open the other windows take no input, but the loop keeps
 // running: timers tick, windows repaint and posted messages are dispatched.
 #pragma once
+#include <optional>
 #include <string>
 
 namespace platform {
+
+class TopLevelWindow;
 
 // The application title captions every box.
 void SetApplicationTitle(const std::string& title);
@@ -20,5 +23,12 @@ void ShowMessageBox(const std::string& text, BoxIcon icon = BoxIcon::kNone);
 // full stop added when its last character sorts after '.', in a box with a stop icon.
 void ShowErrorBox(const std::string& message);
 std::string ErrorBoxText(const std::string& message);
+
+// What an open box says, or nothing for a window that is not a box.
+struct BoxContents {
+  BoxIcon icon = BoxIcon::kNone;
+  std::string text;
+};
+std::optional<BoxContents> ContentsOfBox(const TopLevelWindow& window);
 
 }  // namespace platform

@@ -2,6 +2,8 @@
 
 #include <cctype>
 
+#include "platform/file_read.h"
+
 namespace platform {
 
 std::string SequencerErrorText(std::uint32_t code) {
@@ -26,6 +28,20 @@ bool OpensOnMidiSequencer(const std::string& path) {
   std::string ext = path.substr(dot + 1);
   for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return ext == "mid";
+}
+
+std::uint32_t ReadMidiPiece(const std::string& path, MidiPiece& piece, std::string* why) {
+  try {
+    piece.bytes = ReadRegularFile(path, kMaxMidiFileBytes);
+    piece.info = ParseMidiFile(piece.bytes);
+  } catch (const FileReadError& e) {
+    if (why) *why = e.what();
+    return e.reason == FileReadError::Reason::kTooLarge ? kSeqInvalidFile : kSeqFileNotFound;
+  } catch (const MidiFileError& e) {
+    if (why) *why = e.what();
+    return kSeqInvalidFile;
+  }
+  return kSeqOk;
 }
 
 }  // namespace platform

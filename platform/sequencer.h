@@ -3,7 +3,9 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
+#include "platform/midi_file.h"
 #include "platform/types.h"
 
 namespace platform {
@@ -33,12 +35,23 @@ class Sequencer {
 
 Sequencer& Music();
 
-}  // namespace platform
-
-namespace platform {
 // The text for a sequencer error code, the same on every backend.
 std::string SequencerErrorText(std::uint32_t code);
 // Whether the extension of `path` names the MIDI sequencer (".mid", in any case);
 // every backend opens only such files.
 bool OpensOnMidiSequencer(const std::string& path);
+
+// A piece as a sequencer holds it: the file's bytes and what they were found to be.
+struct MidiPiece {
+  std::vector<std::uint8_t> bytes;
+  MidiFileInfo info;
+};
+// Far beyond any real piece (a long General MIDI song is well under 1 MB).
+constexpr std::uint64_t kMaxMidiFileBytes = 16u << 20;
+// Reads and checks a MIDI file as every backend opens one: kSeqFileNotFound when it
+// cannot be read (missing, unreadable, not a regular file), kSeqInvalidFile when it
+// is not a Standard MIDI file or is larger than kMaxMidiFileBytes. `why`, when
+// given, receives the particular reason ("not a regular file", "truncated track").
+std::uint32_t ReadMidiPiece(const std::string& path, MidiPiece& piece, std::string* why = nullptr);
+
 }  // namespace platform

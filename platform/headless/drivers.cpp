@@ -8,12 +8,7 @@ namespace platform {
 namespace {
 
 void RequestClose(HeadlessBackend& backend) {
-  if (TopLevelWindow* main = backend.MainWindow()) {
-    InputEvent e;
-    e.kind = InputEvent::Kind::kCloseRequest;
-    e.window = main->Handle();
-    backend.QueueInput(e);
-  }
+  if (TopLevelWindow* main = backend.MainWindow()) backend.RequestClose(*main);
 }
 
 }  // namespace
@@ -146,7 +141,9 @@ std::optional<std::uint64_t> AutoDriver::Idle(HeadlessBackend& backend, std::uin
   (void)now;  // the backend is the player's seat and clock
   if (closed_) return std::nullopt;
   const auto next = player_.Idle(backend);
-  if (player_.Finished()) {
+  if (player_.Stalled()) {
+    closed_ = true;  // the player has asked for the close itself
+  } else if (player_.Finished()) {
     closed_ = true;
     RequestClose(backend);
   }

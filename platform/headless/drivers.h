@@ -62,6 +62,7 @@ class AutoDriver final : public HeadlessDriver {
  public:
   explicit AutoDriver(std::string pressTarget);
   std::optional<std::uint64_t> Idle(HeadlessBackend& backend, std::uint64_t now) override;
+  const AutoPlayer& Player() const { return player_; }
 
  private:
   AutoPlayer player_;

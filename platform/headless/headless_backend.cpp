@@ -117,6 +117,13 @@ bool HeadlessBackend::ClickControl(TopLevelWindow& window, const std::string& co
   return true;
 }
 
+void HeadlessBackend::RequestClose(TopLevelWindow& window) {
+  InputEvent e;
+  e.kind = InputEvent::Kind::kCloseRequest;
+  e.window = window.Handle();
+  QueueInput(e);
+}
+
 void HeadlessBackend::PressKey(Key key) {
   TopLevelWindow* target = OpenBox();
   if (!target) target = MainWindow();

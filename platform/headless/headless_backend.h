@@ -78,6 +78,7 @@ class HeadlessBackend final : public Backend, public PlayerSeat {
   TopLevelWindow* MainWindow() const override;
   TopLevelWindow* OpenBox() const override;
   bool ClickControl(TopLevelWindow& window, const std::string& controlName) override;
+  void RequestClose(TopLevelWindow& window) override;
   void PressKey(Key key);
 
   // Windows the program has shown and not closed, oldest first.

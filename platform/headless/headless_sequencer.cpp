@@ -1,11 +1,7 @@
 #include "platform/headless/headless_sequencer.h"
 
-#include <fstream>
-#include <iterator>
-#include <vector>
 
 #include "platform/exe_path.h"
-#include "platform/midi_file.h"
 #include "platform/trace.h"
 
 namespace platform {
@@ -20,19 +16,12 @@ std::uint32_t HeadlessSequencer::Open(const std::string& path, WindowHandle, std
   };
   if (!OpensOnMidiSequencer(path)) return fail(kSeqUnknownDeviceType);
   if (!devices_.empty()) return fail(kSeqDeviceBusy);  // one sequencer, as on the desktop
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return fail(kSeqFileNotFound);
-  const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  MidiFileInfo info;
-  try {
-    info = ParseMidiFile(bytes);
-  } catch (const MidiFileError&) {
-    return fail(kSeqInvalidFile);
-  }
+  MidiPiece piece;
+  if (const std::uint32_t read = ReadMidiPiece(path, piece); read != kSeqOk) return fail(read);
   deviceId = nextId_++;
-  devices_[deviceId] = Device{path, info.durationMs, std::nullopt};
+  devices_[deviceId] = Device{path, piece.info.durationMs, std::nullopt};
   trace::Event("music").Str("op", "open").Str("file", RelativeToExecutable(path)).Int("device", deviceId).Int("ms",
-                                                                                         static_cast<std::int64_t>(info.durationMs));
+                                                                                         static_cast<std::int64_t>(piece.info.durationMs));
   return kSeqOk;
 }
 

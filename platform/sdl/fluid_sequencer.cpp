@@ -8,12 +8,11 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
-#include <iterator>
 #include <system_error>
 
 #include "platform/exe_path.h"
+#include "platform/file_read.h"
 #include "platform/midi_file.h"
 #include "platform/sdl/audio_output.h"
 #include "platform/trace.h"
@@ -48,10 +47,14 @@ void ReleaseFreedMemory() { malloc_trim(0); }
 // Anything else is refused before FluidSynth sees it: its fallback loaders
 // report such files noisily on stderr.
 bool LooksLikeSoundFont(const std::string& path) {
-  char head[12] = {};
-  std::ifstream in(path, std::ios::binary);
-  if (!in.read(head, sizeof head)) return false;
-  const std::string riff(head, 4), form(head + 8, 4);
+  std::vector<std::uint8_t> head;
+  try {
+    head = ReadRegularFileHead(path, 12);  // never blocks on a FIFO, which FluidSynth would
+  } catch (const FileReadError&) {
+    return false;
+  }
+  if (head.size() < 12) return false;
+  const std::string riff(head.begin(), head.begin() + 4), form(head.begin() + 8, head.end());
   return riff == "RIFF" && (form == "sfbk" || form == "DLS ");
 }
 
@@ -83,11 +86,7 @@ std::string FindSoundFont(const std::string& chosen, const std::vector<std::stri
   return {};
 }
 
-struct FluidSequencer::Piece {
-  std::vector<std::uint8_t> bytes;
-  std::vector<MidiPreset> presets;
-  std::uint64_t lengthMs = 0;
-};
+struct FluidSequencer::Piece : MidiPiece {};
 
 // FluidSynth and the piece it plays. Every member function runs on the music
 // thread (the caller's, without an output).
@@ -183,7 +182,7 @@ struct FluidSequencer::Engine {
 
  private:
   void Pin(bool pin) {
-    for (const MidiPreset& p : piece->presets) {
+    for (const MidiPreset& p : piece->info.presets) {
       // An instrument the font lacks is not pinned; FluidSynth falls back as it plays.
       if (pin)
         fluid_synth_pin_preset(synth, soundFont, p.bank, p.program);
@@ -354,19 +353,11 @@ std::uint32_t FluidSequencer::Open(const std::string& path, WindowHandle, std::u
   const std::uint32_t result = [&]() -> std::uint32_t {
     if (!OpensOnMidiSequencer(path)) return kSeqUnknownDeviceType;
     if (openId_) return kSeqDeviceBusy;  // one sequencer, one piece
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return kSeqFileNotFound;
     auto piece = std::make_shared<Piece>();
-    piece->bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    try {
-      MidiFileInfo info = ParseMidiFile(piece->bytes);
-      piece->presets = std::move(info.presets);
-      piece->lengthMs = info.durationMs;
-    } catch (const MidiFileError&) {
-      return kSeqInvalidFile;  // FluidSynth would take it and play nothing
-    }
+    // A file FluidSynth cannot read as MIDI is refused here: it would take it and play nothing.
+    if (const std::uint32_t read = ReadMidiPiece(path, *piece); read != kSeqOk) return read;
     if (const std::uint32_t started = StartSynth(); started != kSeqOk) return started;
-    lengthMs = piece->lengthMs;
+    lengthMs = piece->info.durationMs;
     openId_ = nextDeviceId_++;
     Do([piece = std::shared_ptr<const Piece>(std::move(piece))](Engine& engine) { engine.Open(piece); });
     return kSeqOk;

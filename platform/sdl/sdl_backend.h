@@ -59,6 +59,7 @@ class SdlBackend final : public Backend, public PlayerSeat {
   TopLevelWindow* MainWindow() const override;
   TopLevelWindow* OpenBox() const override;
   bool ClickControl(TopLevelWindow& window, const std::string& controlName) override;
+  void RequestClose(TopLevelWindow& window) override;
 
  private:
   struct NativeWindow;

@@ -49,6 +49,17 @@ bool SdlBackend::ClickControl(TopLevelWindow& window, const std::string& control
   return true;
 }
 
+void SdlBackend::RequestClose(TopLevelWindow& window) {
+  const std::uint32_t id = NativeWindowId(window);
+  if (id == 0) return;
+  SDL_Event e{};
+  e.type = SDL_WINDOWEVENT;
+  e.window.windowID = id;
+  e.window.event = SDL_WINDOWEVENT_CLOSE;
+  e.window.timestamp = SDL_GetTicks();
+  SDL_PushEvent(&e);
+}
+
 std::optional<std::uint32_t> SdlBackend::AskPlayer(std::optional<std::uint32_t> deadline) {
   if (!player_) return deadline;
   const std::optional<std::uint64_t> next = player_->Idle(*this);

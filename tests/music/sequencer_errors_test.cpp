@@ -2,6 +2,7 @@
 // backends: a file that is missing, not a MIDI file or not for the sequencer at
 // all, and commands for a device that is not open.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <functional>
@@ -104,6 +105,15 @@ TEST_P(SequencerErrorsTest, OpenReportsWhatIsWrongWithTheFile) {
       EXPECT_NE(id, 0u);
       EXPECT_EQ(sequencer_->Close(id), kSeqOk);
     }
+  }
+  // A FIFO or a folder is no file: refused at once, never waited on.
+  ASSERT_EQ(::mkfifo((dir_ + "/fifo.mid").c_str(), 0600), 0);
+  std::filesystem::create_directory(dir_ + "/folder.mid");
+  for (const char* name : {"fifo.mid", "folder.mid"}) {
+    SCOPED_TRACE(name);
+    std::uint32_t id = 77;
+    EXPECT_EQ(sequencer_->Open(dir_ + "/" + name, 0, id), kSeqFileNotFound);
+    EXPECT_EQ(id, 0u);
   }
 }
 

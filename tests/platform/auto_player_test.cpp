@@ -70,3 +70,48 @@ TEST_F(AutoPlayerTest, FinishesWithoutPressingWhenTheButtonStartsDisabled) {
   EXPECT_FALSE(Backend().HasPendingInput());
   EXPECT_TRUE(form.Shown()) << "the player itself never closes the window";
 }
+
+namespace {
+
+// Each press shows an error box, as a scene does when its picture is missing;
+// whether the press moved the caption on decides whether pressing again can help.
+class FailingPressForm : public TopLevelWindow {
+ public:
+  FailingPressForm(bool movesOn)
+      : TopLevelWindow("Form1", Kind::kForm, "test", 300, 200),
+        start(*this, "start_b", {10, 150, 290, 190}, "scene 1", {"ＭＳ Ｐゴシック", 12, false}) {
+    start.onClick = [this, movesOn] {
+      ++presses;
+      if (movesOn) start.SetCaption("scene " + std::to_string(presses + 1));
+      if (presses == 3) start.SetEnabled(false);
+      ShowErrorBox("Cannot open picture cg/missing.bmp");
+    };
+    Show();
+  }
+  PushButton start;
+  int presses = 0;
+};
+
+}  // namespace
+
+TEST_F(AutoPlayerTest, StopsWhenAPressEndsInAnErrorWithoutMovingTheStoryOn) {
+  for (const bool movesOn : {false, true}) {
+    SCOPED_TRACE(movesOn ? "the caption changes" : "the caption stays");
+    FailingPressForm form(movesOn);
+    AutoDriver driver("start_b");
+    Backend().SetDriver(&driver);
+    Loop().Run();
+    Backend().SetDriver(nullptr);
+    EXPECT_FALSE(form.Shown()) << "the run must end, not press forever";
+    const auto& stall = driver.Player().Stalled();
+    if (movesOn) {
+      EXPECT_EQ(form.presses, 3) << "an error that moved the story on is no reason to stop";
+      EXPECT_FALSE(stall);
+    } else {
+      EXPECT_EQ(form.presses, 1);
+      ASSERT_TRUE(stall);
+      EXPECT_EQ(stall->caption, "scene 1");
+      EXPECT_EQ(stall->error, "Cannot open picture cg/missing.bmp.");
+    }
+  }
+}

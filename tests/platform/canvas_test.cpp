@@ -1,6 +1,10 @@
 // Drawing, pixel for pixel, on small bitmaps; BMP decoding of every depth.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -212,6 +216,50 @@ TEST(Bmp, BadFilesFailWithTheFileName) {
     }
   }
   EXPECT_THROW(LoadBmp("/nonexistent/cg/none.bmp"), std::runtime_error);
+}
+
+// A 1-bit picture declares many pixels in few bytes: the size is refused from
+// the header, before a pixel is allocated.
+TEST(Bmp, PicturesPastThePixelLimitAreRefusedFromTheirHeader) {
+  struct Case {
+    int width, height;
+    bool decodes;
+  };
+  for (const Case c : {Case{16384, 1024, true}, Case{16384, 1025, false}, Case{4097, 4096, false}}) {
+    SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+    const auto bytes = MakeBmp(1, c.width, c.height, false, [](int, int) { return 1u; }, {kBlack, kWhite});
+    if (c.decodes) {
+      const Bitmap b = DecodeBmp(bytes, "cg/big.bmp");
+      EXPECT_EQ(static_cast<std::int64_t>(b.Width()) * b.Height(), kMaxPicturePixels);
+      EXPECT_EQ(b.Pixel(c.width - 1, c.height - 1), kWhite);
+    } else {
+      try {
+        DecodeBmp(bytes, "cg/big.bmp");
+        ADD_FAILURE() << "decoded a picture past the limit";
+      } catch (const std::runtime_error& e) {
+        EXPECT_EQ(std::string(e.what()), "Cannot load picture cg/big.bmp: too large (" + std::to_string(c.width) +
+                                             " x " + std::to_string(c.height) + " pixels, more than 16777216)");
+      }
+    }
+  }
+}
+
+// A FIFO or a folder where a picture should be is refused at once, by name.
+TEST(Bmp, OnlyRegularFilesAreLoaded) {
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("bmp_files_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir / "folder.bmp");
+  ASSERT_EQ(::mkfifo((dir / "fifo.bmp").c_str(), 0600), 0);
+  for (const char* name : {"fifo.bmp", "folder.bmp"}) {
+    const std::string path = (dir / name).string();
+    try {
+      LoadBmp(path);
+      ADD_FAILURE() << "loaded " << name;
+    } catch (const std::runtime_error& e) {
+      EXPECT_EQ(std::string(e.what()), "Cannot open picture " + path + ": not a regular file");
+    }
+  }
+  std::filesystem::remove_all(dir);
 }
 
 using PictureControl = HeadlessTest;
