@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The game on a real X display under a window manager. Its credits box is a modal
 # dialog of the main window; ended from outside while the box is open, the game
-# must end within 2 seconds, with a status and a standard error that say why.
+# must end within 2 seconds, with a status and a standard error that say why. So
+# must the automatic player where the story cannot go on.
 #   desktop_ending_test.sh ORVAN4
 # Exits 77 (skipped) where there is no virtual X server or window manager.
 set -uo pipefail
@@ -113,5 +114,17 @@ kill -TERM "$game"
 wait_for_end "$since"
 [ "$status" -eq 143 ] || fail "status $status, not 128 + SIGTERM"
 [ ! -s "$work/err" ] || fail "unexpected standard error: $(cat "$work/err")"
+
+echo "The automatic player on the window, where the first picture is missing:"
+mkdir "$work/game"
+cp "$orvan4" "$work/game/"
+cp -r "$(dirname "$orvan4")/cg" "$(dirname "$orvan4")/dat" "$work/game/"
+rm "$work/game/cg/kako1.bmp"
+SDL_AUDIODRIVER=dummy XDG_RUNTIME_DIR="$work" timeout 30 "$work/game/orvan4" --auto > "$work/out" 2> "$work/err"
+status=$?
+echo "  ended with status $status: $(cat "$work/err")"
+[ "$status" -eq 1 ] || fail "status $status, not 1"
+grep -q '^orvan4: the story cannot go on from "ＳＴＡＲＴボタン": Cannot open picture .*/cg/kako1.bmp: No such file or directory.$' \
+  "$work/err" || fail "standard error does not say why"
 
 echo "desktop endings: all checks passed"
