@@ -10,8 +10,6 @@
 #include "platform/sequencer.h"
 #include "platform/trace.h"
 
-TForm1* Form1 = nullptr;
-
 namespace {
 
 constexpr int kClientWidth = 301;
@@ -21,6 +19,12 @@ constexpr const char* kCaption = "オルヴァン４ ver1.0  C++/SDL移植版";
 // The story goes on in silence when a piece cannot be played; only the player
 // would miss it, so the reason goes to standard error, one line a failure. A
 // missing synthesiser is not the piece's fault: the music device says that once.
+// The game goes on after the errors it guards against, as it always has; the
+// trace still shows each one, for whoever looks into a missing sound.
+void Swallowed(const char* during, const std::exception& e) {
+  platform::trace::Event("swallowed").Str("during", during).Str("error", e.what());
+}
+
 void ReportMusicFailure(const TMediaPlayer& player, const std::string& path, const std::string& why) {
   if (player.Error() == platform::kSeqNoMidiOutput) return;
   std::cerr << "orvan4: music " << std::filesystem::path(path).lexically_normal().string() << ": " << why << "\n";
@@ -48,14 +52,12 @@ TForm1::TForm1()
   BitBtn3.onClick = [this] { BitBtn3Click(); };
   start_b.onClick = [this] { start_bClick(); };
   onCloseRequest = [] { platform::Loop().Quit(); };
-  Form1 = this;
   FormCreate();
   FocusFirst();  // the lowest tab order, "Ab.", holds the focus when the window opens
 }
 
 TForm1::~TForm1() {
   FormDestroy();
-  if (Form1 == this) Form1 = nullptr;
 }
 
 std::string TForm1::AssetPath(const std::string& folder, const std::string& name) {
@@ -67,8 +69,9 @@ void TForm1::FormCreate() {
   try {
     clickWave = WaveMix1.OpenWave(AssetPath("dat", "1.wav"));
     cueWave = WaveMix1.OpenWave(AssetPath("dat", "1.wav"));
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
     // A missing click sound is not worth a message: the clicks are silent.
+    Swallowed("loading the click sound", e);
   }
   random_.seed(randomSeedForTests ? *randomSeedForTests : platform::TimeMs() ^ std::random_device{}());
   wipeFrame = 0;
@@ -81,12 +84,14 @@ void TForm1::FormDestroy() {
   try {
     WaveMix1.FreeWave(cueWave);
     WaveMix1.FreeWave(clickWave);
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
+    Swallowed("freeing the sounds", e);
   }
   for (WaveHandle wave : replacedCues) {
     try {
       WaveMix1.FreeWave(wave);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+      Swallowed("freeing a replaced cue", e);
     }
   }
   replacedCues.clear();
@@ -98,7 +103,8 @@ void TForm1::ReleaseFinishedCues() {
     if (WaveMix1.WaveInUse(wave)) return false;
     try {
       WaveMix1.FreeWave(wave);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+      Swallowed("freeing a replaced cue", e);
     }
     return true;
   });
@@ -108,7 +114,8 @@ void TForm1::PlayClick() {
   platform::trace::Event("click");
   try {
     WaveMix1.PlayWave(0, clickWave, 0, 0, 0);
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
+    Swallowed("playing the click", e);
   }
 }
 
@@ -122,7 +129,8 @@ void TForm1::PlayCue(const std::string& name) {
   cueWave = wave;
   try {
     WaveMix1.PlayWave(2, wave, 0, 0, 0);
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
+    Swallowed("playing a cue", e);
   }
 }
 
@@ -131,7 +139,8 @@ void TForm1::PlayMusic(const std::string& name) {
   if (name == "not") {
     try {
       mid_p.Stop();
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+      Swallowed("stopping the music", e);
     }
     return;
   }
@@ -143,6 +152,7 @@ void TForm1::PlayMusic(const std::string& name) {
     mid_p.Play();
     if (mid_p.Error() != platform::kSeqOk) ReportMusicFailure(mid_p, path, platform::Music().ErrorText(mid_p.Error()));
   } catch (const std::exception& e) {
+    Swallowed("playing music", e);
     ReportMusicFailure(mid_p, path, e.what());
   }
 }

@@ -73,6 +73,3 @@ class TForm1 final : public platform::TopLevelWindow {
  private:
   std::mt19937 random_;
 };
-
-// The one window of the program, while it exists.
-extern TForm1* Form1;

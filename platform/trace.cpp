@@ -76,6 +76,15 @@ Event& Event::Bool(std::string_view key, bool value) {
   return *this;
 }
 
+Event& Event::Box(std::string_view key, int left, int top, int right, int bottom) {
+  if (on_) {
+    Key(key);
+    line_ += '[' + std::to_string(left) + ',' + std::to_string(top) + ',' + std::to_string(right) + ',' +
+             std::to_string(bottom) + ']';
+  }
+  return *this;
+}
+
 Event& Event::Color(std::string_view key, std::uint32_t rgb) {
   if (on_) {
     char buf[16];

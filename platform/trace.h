@@ -5,6 +5,7 @@
 //
 // writes {"t":1234,"ev":"caption","control":"start_b","text":"..."} when the
 // Event goes out of scope; "t" is the platform clock in ms since the sink was set.
+// A key appears at most once in a line.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -32,6 +33,8 @@ class Event {
   Event& Int(std::string_view key, std::int64_t value);
   Event& Bool(std::string_view key, bool value);
   Event& Color(std::string_view key, std::uint32_t rgb);  // as "#RRGGBB"
+  // A rectangle as [left,top,right,bottom]; "t" is the time and no edge's name.
+  Event& Box(std::string_view key, int left, int top, int right, int bottom);
 
  private:
   void Key(std::string_view key);

@@ -267,7 +267,7 @@ void ImageControl::FillEllipse(Rect box) {
 void ImageControl::TraceShape(const char* ev, Rect box) {
   trace::Event(ev)
       .Str("target", Name())
-      .Int("l", box.left).Int("t", box.top).Int("r", box.right).Int("b", box.bottom)
+      .Box("rect", box.left, box.top, box.right, box.bottom)
       .Color("fill", style_.fillColor)
       .Color("outline", style_.outlineColor);
   PictureChanged(box);
@@ -278,8 +278,8 @@ void ImageControl::StretchFrom(ImageControl& source, Rect s, Rect d) {
   trace::Event("stretch")
       .Str("from", source.Name())
       .Str("to", Name())
-      .Int("sl", s.left).Int("st", s.top).Int("sr", s.right).Int("sb", s.bottom)
-      .Int("dl", d.left).Int("dt", d.top).Int("dr", d.right).Int("db", d.bottom);
+      .Box("src", s.left, s.top, s.right, s.bottom)
+      .Box("dst", d.left, d.top, d.right, d.bottom);
   // An empty source copies nothing (the wipe's turning point).
   PictureChanged(s.Width() != 0 && s.Height() != 0 ? d : Rect{});
 }

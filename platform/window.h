@@ -40,7 +40,8 @@ bool IsWindow(WindowHandle window);
 // GUI thread's message loop (the main loop or a modal box), never during Sleep.
 // A post from another thread ends the loop's wait (on the real backend away from
 // X11, where SDL's wait cannot safely be cut short, within about 100 ms).
-// Returns false for a window that does not exist.
+// Always queues and returns true: another thread cannot safely ask whether a
+// window exists. A message whose window is gone by dispatch time is dropped.
 bool PostMessage(WindowHandle window, std::uint32_t msg, std::uintptr_t wParam, std::intptr_t lParam);
 
 // What a procedure returns for messages it does not handle.

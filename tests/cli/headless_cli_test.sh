@@ -57,6 +57,20 @@ in_order auto.jsonl \
   '"text":"Ｆｉｇｈｔ！！"' '"text":"だれ！？"' '"text":"分かった、クロイツ！！"' '"text":"・・・・・"' \
   '"ev":"enabled","control":"start_b","value":false' '"ev":"exit"'
 [ "$(grep -c '"ev":"button","control":"start_b"' auto.jsonl)" -eq 142 ] || fail "the story did not take 142 presses"
+# Every line of a whole story's trace is a JSON object in which no key repeats.
+python3 - auto.jsonl <<'PY' || fail "the trace is not one JSON object a line with unique keys"
+import json, sys
+def unique(pairs):
+    keys = [k for k, _ in pairs]
+    if len(keys) != len(set(keys)):
+        raise ValueError("repeated key in %s" % keys)
+    return dict(pairs)
+for number, line in enumerate(open(sys.argv[1], encoding="utf-8"), 1):
+    try:
+        json.loads(line, object_pairs_hook=unique)
+    except ValueError as e:
+        sys.exit("line %d: %s: %s" % (number, e, line.strip()))
+PY
 
 # A broken script is refused with the line that is wrong.
 printf 'press\njump 3\n' > bad.txt

@@ -8,6 +8,7 @@ std::string Field(const std::string& line, const std::string& key) {
   if (at == std::string::npos) return {};
   std::size_t i = at + marker.size();
   if (i >= line.size()) return {};
+  if (line[i] == '[') return line.substr(i, line.find(']', i) + 1 - i);
   if (line[i] != '"') {
     const std::size_t end = line.find_first_of(",}", i);
     return line.substr(i, end - i);

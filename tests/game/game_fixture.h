@@ -72,6 +72,26 @@ class GameTest : public HeadlessTest {
   // A media file of the test's folder, to spoil or remove.
   static std::string Media(const std::string& relative) { return mediaDir_ + "/" + relative; }
 
+  // Moves media files out of the game's sight while it lives, and back however
+  // the test ends: the suite's other tests share the folder.
+  class HiddenMedia {
+   public:
+    explicit HiddenMedia(std::vector<std::string> relatives) : relatives_(std::move(relatives)) {
+      for (const std::string& r : relatives_) std::filesystem::rename(Media(r), Media(r) + ".away");
+    }
+    ~HiddenMedia() { Restore(); }
+    HiddenMedia(const HiddenMedia&) = delete;
+    HiddenMedia& operator=(const HiddenMedia&) = delete;
+    // Brings them back before the end of the scope.
+    void Restore() {
+      for (const std::string& r : relatives_) std::filesystem::rename(Media(r) + ".away", Media(r));
+      relatives_.clear();
+    }
+
+   private:
+    std::vector<std::string> relatives_;
+  };
+
   TForm1& Form() { return *form_; }
 
   static inline std::string mediaDir_;

@@ -154,7 +154,7 @@ TEST_F(Shell, TheYearsCounterCountsOnAndEndsAtABillion) {
 }
 
 TEST_F(Shell, AMissingCueEndsThePressWhereItStands) {
-  std::filesystem::rename(Media("dat/2.wav"), Media("dat/2.wav.away"));
+  HiddenMedia hidden({"dat/2.wav"});
   // "宇宙" writes its key last: the press ends at the cue and the scene plays again next time.
   Form().start_b.SetCaption("宇宙");
   Play("press\nwait 10\nok");
@@ -163,11 +163,10 @@ TEST_F(Shell, AMissingCueEndsThePressWhereItStands) {
   EXPECT_NE(Field(errors[0], "text").find("/dat/2.wav"), std::string::npos);
   EXPECT_EQ(Form().start_b.Caption(), "宇宙");
   EXPECT_EQ(Presses(trace_).back().pictures, std::vector<std::string>{"uni2.bmp"});  // what was done stays done
-  std::filesystem::rename(Media("dat/2.wav.away"), Media("dat/2.wav"));
 }
 
 TEST_F(Shell, AMissingPictureEndsThePressAfterTheKeyWasWritten) {
-  std::filesystem::rename(Media("cg/in1.bmp"), Media("cg/in1.bmp.away"));
+  HiddenMedia in1({"cg/in1.bmp"});
   // "中心" writes its key before the picture: the story has moved on.
   Form().start_b.SetCaption("中心");
   Play("press\nwait 10\nok");
@@ -175,37 +174,40 @@ TEST_F(Shell, AMissingPictureEndsThePressAfterTheKeyWasWritten) {
   ASSERT_EQ(errors.size(), 1u);
   EXPECT_NE(Field(errors[0], "text").find("in1.bmp"), std::string::npos);
   EXPECT_EQ(Form().start_b.Caption(), "中心2");
-  std::filesystem::rename(Media("cg/in1.bmp.away"), Media("cg/in1.bmp"));
+  in1.Restore();
 
   // In "だれ！？" an abort leaves "黄色い", which is no key: the next press plays the opening.
-  std::filesystem::rename(Media("cg/battle3.bmp"), Media("cg/battle3.bmp.away"));
+  HiddenMedia battle3({"cg/battle3.bmp"});
   Form().start_b.SetCaption("だれ！？");
   Play("press\nwait 10\nok\nwait 10\nok");
   EXPECT_EQ(Form().start_b.Caption(), "黄色い");
-  std::filesystem::rename(Media("cg/battle3.bmp.away"), Media("cg/battle3.bmp"));
+  battle3.Restore();
   Play("press");
   EXPECT_EQ(Form().start_b.Caption(), "2面へいく");
 }
 
 TEST_F(Shell, AMissingTitleIsReportedOnceAndTheWipeStops) {
-  std::filesystem::rename(Media("cg/title.bmp"), Media("cg/title.bmp.away"));
-  std::filesystem::rename(Media("cg/title_s.bmp"), Media("cg/title_s.bmp.away"));
-  Play("wait 200\nok\nwait 200");
-  std::filesystem::rename(Media("cg/title.bmp.away"), Media("cg/title.bmp"));
-  std::filesystem::rename(Media("cg/title_s.bmp.away"), Media("cg/title_s.bmp"));
+  {
+    HiddenMedia titles({"cg/title.bmp", "cg/title_s.bmp"});
+    Play("wait 200\nok\nwait 200");
+  }
   EXPECT_EQ(Traced({"\"kind\":\"error\""}).size(), 1u);
   EXPECT_FALSE(Form().Timer1.Enabled());
 }
 
 TEST_F(Shell, WithoutTheClickSoundTheGameStartsSilently) {
   form_.reset();
-  std::filesystem::rename(Media("dat/1.wav"), Media("dat/1.wav.away"));
-  form_ = std::make_unique<TForm1>();
-  form_->Show();
-  EXPECT_EQ(Form().clickWave, nullptr);
-  EXPECT_EQ(Form().cueWave, nullptr);
-  Play("press");
-  std::filesystem::rename(Media("dat/1.wav.away"), Media("dat/1.wav"));
+  {
+    HiddenMedia click({"dat/1.wav"});
+    form_ = std::make_unique<TForm1>();
+    form_->Show();
+    EXPECT_EQ(Form().clickWave, nullptr);
+    EXPECT_EQ(Form().cueWave, nullptr);
+    Play("press");
+  }
   EXPECT_TRUE(Traced({"\"ev\":\"box\""}).empty());
+  // Silent to the player, but the trace tells why there was no click.
+  EXPECT_EQ(Traced({"\"ev\":\"swallowed\"", "\"during\":\"loading the click sound\""}).size(), 1u);
+  EXPECT_EQ(Traced({"\"ev\":\"swallowed\"", "\"during\":\"playing the click\""}).size(), 1u);
   EXPECT_EQ(Form().start_b.Caption(), "2面へいく");
 }

@@ -1,7 +1,9 @@
 // The whole story on the headless platform: every press, what it shows and plays,
 // and the key it leaves; the fights' counting; what a press during a pause or a box does.
 #include <algorithm>
+#include <set>
 
+#include "game/asset_check.h"
 #include "game/scene_text.h"
 #include "game_fixture.h"
 
@@ -19,7 +21,8 @@ std::vector<std::string> Frames(const std::string& a, const std::string& b, cons
   return {a + ".bmp", b + ".bmp", rest + ".bmp"};
 }
 
-// What every press should show and play, written from the story's scene tables.
+// What every press shows and plays: its caption before and after, the pictures in
+// order, the years drawn, the cues and the music.
 std::vector<Scene> ExpectedStory() {
   std::vector<Scene> s{
       {"ＳＴＡＲＴボタン", "2面へいく", {"kako1.bmp"}, 0, {}, {"2.mid"}},
@@ -117,6 +120,24 @@ TEST_F(Story, PlaysFromTheFirstPressToTheDisabledButton) {
   EXPECT_EQ(Form().pushCount, 40);
   EXPECT_EQ(Form().fightCount, 70);
   EXPECT_TRUE(Traced({"\"kind\":\"error\""}).empty());
+}
+
+// `orvan4 --check` must look at what the story really loads: every file of a
+// playthrough is on its list, and nothing else but the title picture not drawn.
+TEST_F(Story, TheDataCheckListsExactlyTheFilesTheStoryLoads) {
+  PlayToTheEnd();
+  std::set<std::string> loaded{"dat/1.wav"};  // the click and the box cue, loaded at start-up
+  for (const std::string& line : trace_) {
+    const std::string ev = Field(line, "ev");
+    if (ev == "load") loaded.insert(Field(line, "file"));
+    if (ev == "cue") loaded.insert("dat/" + Field(line, "file"));
+    if (ev == "music" && !Field(line, "name").empty() && Field(line, "name") != "not")
+      loaded.insert("dat/" + Field(line, "name"));
+  }
+  loaded.insert({"cg/title.bmp", "cg/title_s.bmp"});  // one of them, by the draw
+  const std::set<std::string> listed(GameAssetFiles().begin(), GameAssetFiles().end());
+  EXPECT_EQ(listed.size(), GameAssetFiles().size()) << "a file is listed twice";
+  EXPECT_EQ(listed, loaded);
 }
 
 TEST_F(Story, TheCountUpShowsEveryYearOnceAtItsPaceThenTheCounterGoesOn) {
@@ -229,8 +250,7 @@ TEST_F(Story, TheWhiteBurstRunsAllItsStepsThenWhitensThePicture) {
   Play("press\nok");
   const auto ellipses = Traced({"\"ev\":\"ellipse\""});
   ASSERT_EQ(ellipses.size(), 301u);
-  EXPECT_EQ(Field(ellipses.back(), "l"), "-225");
-  EXPECT_EQ(Field(ellipses.back(), "b"), "350");
+  EXPECT_EQ(Field(ellipses.back(), "rect"), "[-225,-250,375,350]");
   const platform::Bitmap& picture = Form().cg.Picture();
   for (int y = 0; y < 100; ++y)
     for (int x = 0; x < 150; ++x) ASSERT_EQ(picture.Pixel(x, y), platform::kWhite) << x << "," << y;

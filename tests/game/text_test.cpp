@@ -1,4 +1,4 @@
-// Every line of the story: its length as the story's descriptions give it, its tag,
+// Every line of the story: its length in characters, its tag,
 // and, for the lines drawn on pictures, that it fits the picture in its real font.
 #include <gtest/gtest.h>
 
