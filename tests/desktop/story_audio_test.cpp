@@ -100,6 +100,7 @@ struct Case {
   // title, cues, music
   bool expected[3];
 };
+void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
 
 class StoryAudioJudge : public ::testing::TestWithParam<Case> {};
 

@@ -152,7 +152,7 @@ TEST_P(PictureFile, IsAn8BitBottomUpBitmapOf150By100WithRealContent) {
   EXPECT_GE(used.size(), 5u) << GetParam() << " looks empty";
 }
 
-INSTANTIATE_TEST_SUITE_P(Cg, PictureFile, ::testing::ValuesIn(kPictures));
+INSTANTIATE_TEST_SUITE_P(Cg, PictureFile, ::testing::ValuesIn(kPictures), [](const auto& info) { return info.param; });
 
 // The years are drawn in white at (20, 85) and a line at (0, 0) on this
 // picture: those places must stay dark for the text to be readable.

@@ -34,6 +34,7 @@ struct MusicCase {
   std::string sounding;  // the piece heard at the end, "" for silence
   bool deviceOpen;       // the player holds an open device at the end (false once the window is gone)
 };
+void PrintTo(const MusicCase& c, std::ostream* out) { *out << c.what; }
 
 // The game's pieces last a minute; short.mid a second.
 const MusicCase kCases[] = {

@@ -28,6 +28,8 @@ struct Backend {
   bool canPlay;  // a valid file opens (the FluidSynth backend needs a sound font)
 };
 
+void PrintTo(const Backend& b, std::ostream* out) { *out << b.name; }
+
 std::vector<Backend> Backends() {
   return {
       {"Headless", [] { return std::make_unique<HeadlessSequencer>([] { return std::uint64_t{0}; }); }, true},
