@@ -21,7 +21,9 @@
 #include "platform/headless/drivers.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/message_box.h"
+#if ORVAN_WITH_SDL
 #include "platform/sdl/sdl_backend.h"
+#endif
 #include "platform/trace.h"
 
 namespace {
@@ -139,7 +141,9 @@ int main(int argc, char** argv) {
   std::unique_ptr<platform::AutoPlayer> windowPlayer;
   std::ifstream script;
   platform::HeadlessBackend* headless = nullptr;
+#if ORVAN_WITH_SDL
   platform::SdlBackend* desktop = nullptr;
+#endif
   try {
     if (options.headless) {
       auto backend = std::make_unique<platform::HeadlessBackend>();
@@ -156,6 +160,7 @@ int main(int argc, char** argv) {
       }
       headless->SetDriver(driver.get());
     } else {
+#if ORVAN_WITH_SDL
       auto backend =
           std::make_unique<platform::SdlBackend>(platform::SdlOptions{options.scale, options.soundFont, options.sound});
       desktop = backend.get();
@@ -164,6 +169,9 @@ int main(int argc, char** argv) {
         backend->SetPlayer(windowPlayer.get());
       }
       platform::Install(std::move(backend));
+#else
+      BadArguments("this build has no window (it was built without SDL); run orvan4 --headless");
+#endif
     }
   } catch (const std::exception& e) {
     std::cerr << "orvan4: " << e.what() << "\n";
@@ -189,10 +197,12 @@ int main(int argc, char** argv) {
     } catch (const std::exception& e) {
       // The window cannot exist without its mixer: report why, then end. Without
       // a sound output the box alone would leave a player guessing.
+#if ORVAN_WITH_SDL
       if (desktop && !desktop->AudioFailure().empty())
         std::cerr << "orvan4: no sound output could be opened (" << desktop->AudioFailure()
                   << "). Start the desktop's sound server (PulseAudio or PipeWire), or play without sound: "
                      "orvan4 --no-sound\n";
+#endif
       platform::ShowErrorBox(e.what());
       status = 1;
     }
@@ -205,7 +215,9 @@ int main(int argc, char** argv) {
   if (windowPlayer && status == 0) status = ReportStall(*windowPlayer);
   platform::trace::Event("exit");
   // Ended from outside (a signal, a window destroyed): the status says so.
+#if ORVAN_WITH_SDL
   if (desktop && desktop->ExitStatus() != 0) status = desktop->ExitStatus();
+#endif
   platform::Uninstall();
   return status;
 }

@@ -182,6 +182,21 @@ FreeTypeFonts::~FreeTypeFonts() {
   if (impl_->library) FT_Done_FreeType(impl_->library);
 }
 
+bool FreeTypeFonts::JapaneseFontInstalled() {
+  FcConfig* config = FcInitLoadConfigAndFonts();
+  if (!config) return false;
+  FcPattern* pattern = FcPatternCreate();
+  FcObjectSet* objects = FcObjectSetBuild(FC_CHARSET, nullptr);
+  FcFontSet* fonts = FcFontList(config, pattern, objects);
+  bool found = false;
+  for (int i = 0; fonts && i < fonts->nfont && !found; ++i) found = Covers(fonts->fonts[i]);
+  if (fonts) FcFontSetDestroy(fonts);
+  FcObjectSetDestroy(objects);
+  FcPatternDestroy(pattern);
+  FcConfigDestroy(config);
+  return found;
+}
+
 std::string FreeTypeFonts::ResolveFile(const std::string& name) { return impl_->Resolve(name).path; }
 
 std::shared_ptr<FontFace> FreeTypeFonts::Face(const std::string& name, int pixelHeight, bool bold) {

@@ -18,6 +18,9 @@ class FreeTypeFonts final : public FontEngine {
   std::shared_ptr<FontFace> Face(const std::string& name, int pixelHeight, bool bold) override;
   // The font file chosen for a family name (for diagnostics and tests).
   std::string ResolveFile(const std::string& name);
+  // Whether any installed font has the Japanese glyphs the game draws: without one
+  // no FreeTypeFonts can be made.
+  static bool JapaneseFontInstalled();
 
  private:
   struct Impl;

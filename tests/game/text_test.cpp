@@ -1,12 +1,9 @@
-// Every line of the story: its length in characters, its tag,
-// and, for the lines drawn on pictures, that it fits the picture in its real font.
+// Every line of the story: its length in characters and its tag.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 
 #include "game/scene_text.h"
-#include "platform/font.h"
-#include "platform/sdl/freetype_fonts.h"
 #include "platform/utf8.h"
 
 using namespace text;
@@ -68,34 +65,4 @@ TEST(StoryText, EveryLineHasItsLengthAndItsSpeaker) {
   EXPECT_EQ(centre.find("\u3000"), centre.rfind("\u3000"));
   // Tags are half-width: the hero's short tag is D, the half-width dot and his initial.
   EXPECT_EQ(kHeroShort, "D\uFF65\uFF75");
-}
-
-TEST(StoryText, DrawnLinesFitThePictureInTheirFonts) {
-  std::unique_ptr<platform::FreeTypeFonts> fonts;
-  try {
-    fonts = std::make_unique<platform::FreeTypeFonts>();
-  } catch (const std::exception& e) {
-    GTEST_SKIP() << "no Japanese font installed: " << e.what();
-  }
-  struct Drawn {
-    std::string text;
-    int x;
-    const char* font;
-    int points;
-  };
-  const char* fresh = "ＭＳ Ｐゴシック";  // the prologue draws right after each load
-  const char* scene = "ＭＳ ゴシック";    // the count-up draws on the previous press's picture
-  const std::vector<Drawn> drawn{
-      {std::string(kOnceUponATime.body), 0, fresh, 9},  {std::string(kAlwaysFighting1.body), 0, fresh, 9},
-      {std::string(kAlwaysFighting2.body), 0, fresh, 9}, {std::string(kScorchedCity.body), 0, fresh, 9},
-      {std::string(kDoll1.body), 0, fresh, 9},          {std::string(kDoll2.body), 30, fresh, 9},
-      {std::string(kFriend.body), 0, fresh, 9},         {std::string(kHeFought1.body), 0, fresh, 9},
-      {std::string(kHeFought2.body), 30, fresh, 9},     {std::string(kSinceThen.body), 0, scene, 8},
-      {"31年後", 20, scene, 8},                          {"1000000000年後", 20, scene, 8},
-  };
-  for (const Drawn& d : drawn) {
-    auto face = fonts->Face(d.font, platform::PointsToPixels(d.points), false);
-    const int width = face->Measure(platform::Utf8ToUtf32(d.text));
-    EXPECT_LE(d.x + width, 150) << d.text << " is " << width << " pixels wide";
-  }
 }

@@ -1,6 +1,7 @@
 // The errors a sequencer gives, the same on the headless and the FluidSynth
 // backends: a file that is missing, not a MIDI file or not for the sequencer at
-// all, and commands for a device that is not open.
+// all, and commands for a device that is not open. Each test program runs these
+// on the backends it lists.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -12,33 +13,14 @@
 #include <string>
 #include <vector>
 
-#include "platform/headless/headless_sequencer.h"
-#include "platform/sdl/fluid_sequencer.h"
+#include "sequencer_backends.h"
 #include "test_media.h"
 
 using namespace platform;
 
 namespace {
 
-bool SoundFontInstalled() { return !FindSoundFont("", DefaultSoundFonts()).empty(); }
-
-struct Backend {
-  const char* name;
-  std::function<std::unique_ptr<Sequencer>()> make;
-  bool canPlay;  // a valid file opens (the FluidSynth backend needs a sound font)
-};
-
-void PrintTo(const Backend& b, std::ostream* out) { *out << b.name; }
-
-std::vector<Backend> Backends() {
-  return {
-      {"Headless", [] { return std::make_unique<HeadlessSequencer>([] { return std::uint64_t{0}; }); }, true},
-      {"Fluid", [] { return std::make_unique<FluidSequencer>("", nullptr); },
-       SoundFontInstalled()},
-  };
-}
-
-class SequencerErrorsTest : public ::testing::TestWithParam<Backend> {
+class SequencerErrorsTest : public ::testing::TestWithParam<SequencerBackend> {
  protected:
   void SetUp() override {
     dir_ = testmedia::MakeTempDir("orvan-seq");
@@ -158,7 +140,7 @@ TEST_P(SequencerErrorsTest, EveryErrorHasItsOwnText) {
   EXPECT_NE(sequencer_->ErrorText(12345).find("12345"), std::string::npos);
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, SequencerErrorsTest, ::testing::ValuesIn(Backends()),
+INSTANTIATE_TEST_SUITE_P(Backends, SequencerErrorsTest, ::testing::ValuesIn(SequencerBackends()),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "platform/event_loop.h"
 #include "platform/font.h"
 #include "platform/message_box.h"
+#include "platform/sdl/freetype_fonts.h"
 #include "platform/sdl/sdl_backend.h"
 #include "platform/timer.h"
 #include "platform/utf8.h"
@@ -27,11 +28,9 @@ class SdlBackendTest : public ::testing::Test {
   void SetUp() override {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
-    try {
-      Install(std::make_unique<SdlBackend>(SdlOptions{2, ""}));
-    } catch (const std::exception& e) {
-      GTEST_SKIP() << "the real backend cannot start here: " << e.what();
-    }
+    // SDL's dummy drivers need nothing; the text needs a Japanese font.
+    if (!FreeTypeFonts::JapaneseFontInstalled()) GTEST_SKIP() << "no font with Japanese glyphs is installed";
+    Install(std::make_unique<SdlBackend>(SdlOptions{2, ""}));
   }
   void TearDown() override {
     if (Installed()) Uninstall();
