@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "mixer/wave_mix_component.h"
+#include "mixer/mix_tier.h"
 #include "mixer/wavemix_internal.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/profile.h"
@@ -58,6 +59,13 @@ void OurMixBytes(benchmark::State& state) {
     benchmark::ClobberMemory();
   }
   state.SetBytesProcessed(state.iterations() * kBlock);
+}
+
+// MixBytes on one forced tier, so that every loop the processor has is measured.
+void MixBytesOnTier(benchmark::State& state, wavemix::MixTier tier) {
+  wavemix::ForceMixTier(tier);
+  OurMixBytes(state);
+  wavemix::ForceMixTier(std::nullopt);
 }
 
 void Memcpy(benchmark::State& state) {
@@ -160,6 +168,10 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("MixBlock", OurMixBlock)->Arg(n);
     benchmark::RegisterBenchmark("SDL_MixAudioFormat", SdlMix)->Arg(n);
   }
+  for (const wavemix::MixTier tier : wavemix::AvailableMixTiers())
+    for (int n : kCounts)
+      benchmark::RegisterBenchmark((std::string("MixBytes_") + wavemix::MixTierName(tier)).c_str(), MixBytesOnTier, tier)
+          ->Arg(n);
   benchmark::RegisterBenchmark("memcpy", Memcpy);
   benchmark::Initialize(&argc, argv);
   RecordingReporter reporter;
@@ -179,5 +191,20 @@ int main(int argc, char** argv) {
     std::printf("\none source, speed relative to memcpy: MixBytes %.2f, MixBlock %.2f\n",
                 t["memcpy"] / t["MixBytes/1"], t["memcpy"] / t["MixBlock/1"]);
   std::printf("(targets: SDL / ours >= 20 at 8 sources; memcpy / ours >= 0.5 at 1 source)\n");
+
+  // Every mixing loop this processor has (WAVEMIX_MIX_TIER forces one in the game).
+  std::printf("\n%-8s", "sources");
+  for (const wavemix::MixTier tier : wavemix::AvailableMixTiers()) std::printf(" %10s ns", wavemix::MixTierName(tier));
+  std::printf(" %14s\n", "plain/best");
+  for (int n : kCounts) {
+    const std::string k = std::string("/").append(std::to_string(n));
+    std::printf("%-8d", n);
+    for (const wavemix::MixTier tier : wavemix::AvailableMixTiers())
+      std::printf(" %13.0f", t[std::string("MixBytes_") + wavemix::MixTierName(tier) + k]);
+    const auto& tiers = wavemix::AvailableMixTiers();
+    const double plain = t[std::string("MixBytes_") + wavemix::MixTierName(tiers.front()) + k];
+    const double best = t[std::string("MixBytes_") + wavemix::MixTierName(tiers.back()) + k];
+    std::printf(" %13.1fx\n", best > 0 ? plain / best : 0.0);
+  }
   return 0;
 }

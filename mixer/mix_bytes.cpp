@@ -2,16 +2,21 @@
 //
 // 8-bit unsigned samples around 128. The sum of up to eight sources, each
 // shifted to signed, stays within a 16-bit lane (8 x 255 at most), so the sum is
-// formed in 16-bit lanes, 16 bytes at a time, and clipped once by the saturating
-// pack to unsigned bytes. A plain byte loop is not vectorised by the compiler at
-// the optimisation level we build with, and the block mixer spends its time here.
+// formed in 16-bit lanes and clipped once, by the saturating pack to unsigned
+// bytes where there are vector lanes. A plain byte loop is not vectorised by the
+// compiler at the optimisation level we build with, and the block mixer spends
+// its time here.
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <string_view>
 
+#include "mixer/mix_tier.h"
 #include "mixer/wavemix_internal.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#define WAVEMIX_SSE2 1
 #endif
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
@@ -23,14 +28,29 @@ namespace {
 
 std::uint8_t Clip(int v) { return static_cast<std::uint8_t>(std::clamp(v, 0, 255)); }
 
-// What the wide loop leaves over (and the whole job where it does not exist).
-void MixTail(std::uint8_t* dest, const std::uint8_t* const* sources, int count, std::int32_t from, std::int32_t n) {
-  const int bias = 128 * (count - 1);
+// A byte at a time: the reference, and what the wider loops leave over.
+void MixRange(std::uint8_t* dest, const std::uint8_t* const* sources, int count, std::int32_t from, std::int32_t n) {
+  const int bias = 128 * (count - 1);  // sum(s) - 128 (count - 1) == 128 + sum(s - 128)
   for (std::int32_t k = from; k < n; ++k) {
     int v = -bias;
     for (int i = 0; i < count; ++i) v += sources[i][k];
     dest[k] = Clip(v);
   }
+}
+
+// 16-bit lanes over fixed-size chunks, which the compiler vectorises where it can.
+std::int32_t MixPlain(std::uint8_t* dest, const std::uint8_t* const* sources, int count, std::int32_t n) {
+  constexpr std::int32_t kChunk = 32;
+  const std::int16_t bias = static_cast<std::int16_t>(128 * (count - 1));
+  std::int32_t k = 0;
+  for (; k + kChunk <= n; k += kChunk) {
+    std::int16_t acc[kChunk];
+    for (int j = 0; j < kChunk; ++j) acc[j] = static_cast<std::int16_t>(sources[0][k + j] - bias);
+    for (int i = 1; i < count; ++i)
+      for (int j = 0; j < kChunk; ++j) acc[j] = static_cast<std::int16_t>(acc[j] + sources[i][k + j]);
+    for (int j = 0; j < kChunk; ++j) dest[k + j] = Clip(acc[j]);
+  }
+  return k;
 }
 
 #if defined(WAVEMIX_AVX2)
@@ -62,39 +82,11 @@ __attribute__((target("avx2"))) std::int32_t MixWide(std::uint8_t* dest, const s
   }
   return k;
 }
-
-bool HasWideLanes() {
-  static const bool has = __builtin_cpu_supports("avx2");
-  return has;
-}
 #endif
 
-}  // namespace
-
-void MixBytesReference(std::uint8_t* dest, const std::uint8_t* const* sources, int count, std::int32_t n) {
-  for (std::int32_t k = 0; k < n; ++k) {
-    int v = 128;
-    for (int i = 0; i < count; ++i) v += sources[i][k] - 128;
-    dest[k] = Clip(v);
-  }
-}
-
-void MixBytes(std::uint8_t* dest, const std::uint8_t* const* sources, int count, std::int32_t n) {
-  if (n <= 0) return;
-  if (count == 1) {
-    std::memcpy(dest, sources[0], static_cast<std::size_t>(n));
-    return;
-  }
-  if (count <= 0) {
-    std::memset(dest, kSilence, static_cast<std::size_t>(n));
-    return;
-  }
-  std::int32_t k = 0;
-#if defined(WAVEMIX_AVX2)
-  if (HasWideLanes()) k = MixWide(dest, sources, count, n);
-#endif
-#if defined(__SSE2__)
-  // sum(s) - 128 (count - 1) == 128 + sum(s - 128)
+#if defined(WAVEMIX_SSE2)
+// From `k` on, 32 bytes a step in two 16-byte halves.
+std::int32_t MixSse2(std::uint8_t* dest, const std::uint8_t* const* sources, int count, std::int32_t k, std::int32_t n) {
   const __m128i bias = _mm_set1_epi16(static_cast<short>(128 * (count - 1)));
   const __m128i zero = _mm_setzero_si128();
   for (; k + 32 <= n; k += 32) {
@@ -130,19 +122,89 @@ void MixBytes(std::uint8_t* dest, const std::uint8_t* const* sources, int count,
                      _mm_packus_epi16(_mm_sub_epi16(a0, bias), _mm_sub_epi16(a1, bias)));
     k += 16;
   }
-#else
-  // Without SSE2: 16-bit lanes over fixed-size chunks, which the compiler vectorises.
-  constexpr std::int32_t kChunk = 32;
-  const std::int16_t bias = static_cast<std::int16_t>(128 * (count - 1));
-  for (; k + kChunk <= n; k += kChunk) {
-    std::int16_t acc[kChunk];
-    for (int j = 0; j < kChunk; ++j) acc[j] = static_cast<std::int16_t>(sources[0][k + j] - bias);
-    for (int i = 1; i < count; ++i)
-      for (int j = 0; j < kChunk; ++j) acc[j] = static_cast<std::int16_t>(acc[j] + sources[i][k + j]);
-    for (int j = 0; j < kChunk; ++j) dest[k + j] = Clip(acc[j]);
-  }
+  return k;
+}
 #endif
-  MixTail(dest, sources, count, k, n);
+
+std::optional<MixTier> g_forced;
+
+MixTier TierFromEnvironment() {
+  const char* name = std::getenv("WAVEMIX_MIX_TIER");
+  const std::vector<MixTier>& tiers = AvailableMixTiers();
+  if (name)
+    for (MixTier t : tiers)
+      if (std::string_view(name) == MixTierName(t)) return t;
+  return tiers.back();
+}
+
+}  // namespace
+
+const char* MixTierName(MixTier tier) {
+  switch (tier) {
+    case MixTier::kPlain: return "plain";
+    case MixTier::kSse2: return "sse2";
+    case MixTier::kAvx2: return "avx2";
+  }
+  return "?";
+}
+
+const std::vector<MixTier>& AvailableMixTiers() {
+  static const std::vector<MixTier> tiers = [] {
+    std::vector<MixTier> t{MixTier::kPlain};
+#if defined(WAVEMIX_SSE2)
+    t.push_back(MixTier::kSse2);
+#if defined(WAVEMIX_AVX2)
+    if (__builtin_cpu_supports("avx2")) t.push_back(MixTier::kAvx2);
+#endif
+#endif
+    return t;
+  }();
+  return tiers;
+}
+
+MixTier ActiveMixTier() {
+  static const MixTier chosen = TierFromEnvironment();
+  return g_forced.value_or(chosen);
+}
+
+bool ForceMixTier(std::optional<MixTier> tier) {
+  const std::vector<MixTier>& tiers = AvailableMixTiers();
+  if (tier && std::find(tiers.begin(), tiers.end(), *tier) == tiers.end()) return false;
+  g_forced = tier;
+  return true;
+}
+
+void MixBytesReference(std::uint8_t* dest, const std::uint8_t* const* sources, int count, std::int32_t n) {
+  MixRange(dest, sources, count, 0, n);
+}
+
+void MixBytes(std::uint8_t* dest, const std::uint8_t* const* sources, int count, std::int32_t n) {
+  if (n <= 0) return;
+  if (count == 1) {
+    std::memcpy(dest, sources[0], static_cast<std::size_t>(n));
+    return;
+  }
+  if (count <= 0) {
+    std::memset(dest, kSilence, static_cast<std::size_t>(n));
+    return;
+  }
+  std::int32_t k = 0;
+  switch (ActiveMixTier()) {
+    case MixTier::kPlain:
+      k = MixPlain(dest, sources, count, n);
+      break;
+    case MixTier::kAvx2:
+#if defined(WAVEMIX_AVX2)
+      k = MixWide(dest, sources, count, n);
+#endif
+      [[fallthrough]];  // the SSE2 loop takes what is left below 64 bytes
+    case MixTier::kSse2:
+#if defined(WAVEMIX_SSE2)
+      k = MixSse2(dest, sources, count, k, n);
+#endif
+      break;
+  }
+  MixRange(dest, sources, count, k, n);
 }
 
 }  // namespace wavemix

@@ -1,11 +1,13 @@
-// Mixing: the sample sum and its clipping, the fast version against the plain
-// one, and whole blocks of channels with starts, ends and loops.
+// Mixing: the sample sum and its clipping, and each of the processor's mixing
+// loops against the byte-at-a-time reference; then whole blocks of channels with
+// starts, ends and loops.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
 #include <random>
 
+#include "mixer/mix_tier.h"
 #include "tests/mixer/output_test_support.h"
 
 namespace wavemix::test {
@@ -27,7 +29,14 @@ struct SumCase {
   std::uint8_t mixed;
 };
 
-TEST(MixBytes, SumsAroundTheMidpointAndClipsOnce) {
+// Each test runs once on every tier this processor has, the tier in its name.
+class MixBytesOnTier : public ::testing::TestWithParam<MixTier> {
+ protected:
+  void SetUp() override { ASSERT_TRUE(ForceMixTier(GetParam())); }
+  void TearDown() override { ForceMixTier(std::nullopt); }
+};
+
+TEST_P(MixBytesOnTier, SumsAroundTheMidpointAndClipsOnce) {
   const SumCase cases[] = {
       {{200, 200}, 255},       // 128 + 72 + 72 above the top
       {{50, 50}, 0},           // 128 - 78 - 78 below the bottom
@@ -42,8 +51,8 @@ TEST(MixBytes, SumsAroundTheMidpointAndClipsOnce) {
       {{0, 0, 0, 0, 0, 0, 0, 0}, 0},
       {{129, 129, 129, 129, 129, 129, 129, 129}, 136},
   };
-  // Lengths around the wide loop's step so that both it and the tail are used.
-  for (std::size_t n : {1u, 31u, 32u, 33u, 2048u}) {
+  // Lengths around the loops' steps so that each loop and the tail are used.
+  for (std::size_t n : {1u, 15u, 16u, 17u, 31u, 32u, 33u, 63u, 64u, 65u, 2048u}) {
     for (const SumCase& c : cases) {
       std::vector<Bytes> in;
       for (std::uint8_t s : c.samples) in.emplace_back(n, s);
@@ -52,7 +61,7 @@ TEST(MixBytes, SumsAroundTheMidpointAndClipsOnce) {
   }
 }
 
-TEST(MixBytes, TheFastVersionMatchesThePlainOne) {
+TEST_P(MixBytesOnTier, MatchesTheReferenceForEveryCountLengthAndAlignment) {
   std::mt19937 random(7);
   std::uniform_int_distribution<int> byte(0, 255);
   for (int count = 0; count <= kChannelCount; ++count) {
@@ -74,6 +83,23 @@ TEST(MixBytes, TheFastVersionMatchesThePlainOne) {
       }
     }
   }
+}
+
+TEST_P(MixBytesOnTier, IsTheTierInUse) { EXPECT_EQ(ActiveMixTier(), GetParam()); }
+
+INSTANTIATE_TEST_SUITE_P(Tiers, MixBytesOnTier, ::testing::ValuesIn(AvailableMixTiers()),
+                         [](const auto& info) { return std::string(MixTierName(info.param)); });
+
+TEST(MixTiers, ThePlainLoopIsAlwaysThereAndUnknownTiersAreRefused) {
+  ASSERT_FALSE(AvailableMixTiers().empty());
+  EXPECT_EQ(AvailableMixTiers().front(), MixTier::kPlain);
+  const MixTier before = ActiveMixTier();
+  EXPECT_FALSE(ForceMixTier(static_cast<MixTier>(7)));
+  EXPECT_EQ(ActiveMixTier(), before);
+  ASSERT_TRUE(ForceMixTier(MixTier::kPlain));
+  EXPECT_EQ(ActiveMixTier(), MixTier::kPlain);
+  ASSERT_TRUE(ForceMixTier(std::nullopt));
+  EXPECT_EQ(ActiveMixTier(), before);
 }
 
 // ---- blocks ----
