@@ -1,9 +1,10 @@
 // オルヴァン４: picks a platform backend, opens the game's window and runs it.
 //
-//   orvan4 [--scale N] [--soundfont FILE] [--no-sound] [--auto] [--trace FILE|-]
-//   orvan4 --headless [--script FILE] [--auto] [--trace FILE|-]
-//   orvan4 --check
+//   orvan4 [--scale N] [--soundfont FILE] [--no-sound] [--auto] [--seed N] [--trace FILE|-]
+//   orvan4 --headless [--script FILE] [--auto] [--seed N] [--trace FILE|-]
+//   orvan4 --check | --help | --version
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -29,9 +30,9 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: orvan4 [--scale N] [--soundfont FILE] [--no-sound] [--auto] [--trace FILE|-]\n"
-    "       orvan4 --headless [--script FILE] [--auto] [--trace FILE|-]\n"
-    "       orvan4 --check\n"
+    "usage: orvan4 [--scale N] [--soundfont FILE] [--no-sound] [--auto] [--seed N] [--trace FILE|-]\n"
+    "       orvan4 --headless [--script FILE] [--auto] [--seed N] [--trace FILE|-]\n"
+    "       orvan4 --check | --help | --version\n"
     "  --scale N       draw the window N times its size (1 to 16; the default fits the screen)\n"
     "  --soundfont F   the General MIDI sound font for the music (also ORVAN_SOUNDFONT)\n"
     "  --no-sound      play without sound effects and music\n"
@@ -46,7 +47,10 @@ constexpr const char* kUsage =
     "                  key NAME, ok, wait MS, close\n"
     "  --check         load every picture, sound and piece of music the game uses, print\n"
     "                  each problem as FILE: error, and end with status 0 only if none\n"
-    "  --help          print this text\n";
+    "  --seed N        seed the title picture's random draw (0 to 4294967295); headless\n"
+    "                  runs use 1 unless told, so that two runs give the same trace\n"
+    "  --help          print this text\n"
+    "  --version       print the version\n";
 
 struct Options {
   bool headless = false;
@@ -57,7 +61,12 @@ struct Options {
   int scale = 0;
   std::string soundFont;
   bool sound = true;
+  std::optional<std::uint32_t> seed;
 };
+
+// The title picture is the one random draw; a fixed seed makes headless runs,
+// which tests and scripts compare, the same every time.
+constexpr std::uint32_t kHeadlessSeed = 1;
 
 [[noreturn]] void BadArguments(const std::string& problem) {
   std::cerr << "orvan4: " << problem << "\n"
@@ -91,8 +100,19 @@ Options Parse(int argc, char** argv) {
       if (v.empty() || *end || errno || n < 1 || n > 16)
         BadArguments("--scale must be a whole number from 1 to 16, not " + Quoted(v));
       o.scale = static_cast<int>(n);
+    } else if (a == "--seed") {
+      const std::string v = value();
+      char* end = nullptr;
+      errno = 0;
+      const unsigned long long n = std::strtoull(v.c_str(), &end, 10);
+      if (v.empty() || v[0] == '-' || *end || errno || n > UINT32_MAX)
+        BadArguments("--seed must be a whole number from 0 to 4294967295, not " + Quoted(v));
+      o.seed = static_cast<std::uint32_t>(n);
     } else if (a == "--help" || a == "-h") {
       std::cout << kUsage;
+      std::exit(0);
+    } else if (a == "--version") {
+      std::cout << "orvan4 " << ORVAN_VERSION << "\n";
       std::exit(0);
     } else {
       BadArguments("unknown option " + Quoted(a));
@@ -189,6 +209,8 @@ int main(int argc, char** argv) {
   }
 
   platform::SetApplicationTitle("オルヴァン4");
+  TForm1::randomSeed = options.seed;
+  if (options.headless && !options.seed) TForm1::randomSeed = kHeadlessSeed;
   int status = 0;
   {
     std::unique_ptr<TForm1> form;

@@ -8,8 +8,8 @@ constexpr const char* kCredits =
     "制作：オルヴァン４ C++/SDL移植チーム\r"
     "制作日：2026年12月12日\r"
     "制作グループ：orvan4 project\r"
-    "E-mail：orvan4@example.invalid\r"
-    "ホームページ：https://orvan4.example.invalid/\r"
+    "E-mail：なし（連絡先は同梱のREADME.mdに）\r"
+    "ホームページ：同梱のREADME.md\r"
     "続編の希望や感想など、お気軽にお寄せください！";
 
 }  // namespace

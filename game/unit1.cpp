@@ -73,7 +73,7 @@ void TForm1::FormCreate() {
     // A missing click sound is not worth a message: the clicks are silent.
     Swallowed("loading the click sound", e);
   }
-  random_.seed(randomSeedForTests ? *randomSeedForTests : platform::TimeMs() ^ std::random_device{}());
+  random_.seed(randomSeed ? *randomSeed : platform::TimeMs() ^ std::random_device{}());
   wipeFrame = 0;
   pushCount = 0;
   fightCount = 0;

@@ -67,8 +67,10 @@ class TForm1 final : public platform::TopLevelWindow {
   // Frees the replaced cue waves that no channel holds any more.
   void ReleaseFinishedCues();
 
-  // The seed of the random draw in FormCreate, for tests; the clock when unset.
-  static inline std::optional<std::uint32_t> randomSeedForTests;
+  // The seed of the random draw in FormCreate (the title picture): headless runs
+  // and tests fix it so that two runs are alike; unset, the clock and the system's
+  // entropy choose.
+  static inline std::optional<std::uint32_t> randomSeed;
 
  private:
   std::mt19937 random_;

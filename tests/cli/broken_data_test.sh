@@ -38,6 +38,8 @@ done <<'TABLE'
 --script x.txt|orvan4: --script needs --headless
 --headless --script missing.txt|orvan4: cannot read the script "missing.txt"
 --check --headless|orvan4: --check takes no other option
+--seed -1|orvan4: --seed must be a whole number from 0 to 4294967295, not "-1"
+--seed 4294967296|orvan4: --seed must be a whole number from 0 to 4294967295, not "4294967296"
 TABLE
 for help in --help -h; do
   "$orvan4" "$help" > out.txt 2> err.txt || fail "orvan4 $help: status $?"

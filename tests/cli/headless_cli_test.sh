@@ -72,6 +72,26 @@ for number, line in enumerate(open(sys.argv[1], encoding="utf-8"), 1):
         sys.exit("line %d: %s: %s" % (number, e, line.strip()))
 PY
 
+# The title picture is a random draw: with the same seed two runs are the same,
+# byte for byte; without one, headless runs use a fixed seed.
+"$orvan4" --headless --auto --seed 7 --trace seed7a.jsonl || fail "seeded run failed"
+"$orvan4" --headless --auto --seed 7 --trace seed7b.jsonl || fail "seeded run failed"
+cmp -s seed7a.jsonl seed7b.jsonl || fail "two runs with seed 7 differ"
+"$orvan4" --headless --auto --trace unseeded.jsonl || fail "unseeded run failed"
+cmp -s auto.jsonl unseeded.jsonl || fail "two unseeded headless runs differ"
+# Seeds choose both pictures, each loaded into the picture area and its copy.
+declare -A shown=()
+for seed in 0 1 2 3 4 5 6 7 8 9; do
+  printf 'wait 100\n' > title.txt
+  "$orvan4" --headless --script title.txt --seed "$seed" --trace - > title.jsonl || fail "seed $seed failed"
+  picture=$(grep -o '"ev":"load","target":"cg","file":"cg/[a-z_]*.bmp"' title.jsonl | head -n 1 | sed 's/.*cg\///; s/"$//')
+  [ -n "$picture" ] || fail "seed $seed loaded no title"
+  grep -q "\"ev\":\"load\",\"target\":\"cg2\",\"file\":\"cg/$picture\"" title.jsonl || fail "seed $seed: cg2 differs"
+  shown[$picture]=1
+done
+[ -n "${shown[title.bmp]:-}" ] && [ -n "${shown[title_s.bmp]:-}" ] || fail "ten seeds did not choose both titles: ${!shown[*]}"
+"$orvan4" --version | grep -qx 'orvan4 [0-9]*\.[0-9]*\.[0-9]*' || fail "--version: $("$orvan4" --version)"
+
 # A broken script is refused with the line that is wrong.
 printf 'press\njump 3\n' > bad.txt
 if "$orvan4" --headless --script bad.txt 2> err.txt; then fail "a bad script was accepted"; fi

@@ -44,7 +44,7 @@ class GameTest : public HeadlessTest {
     platform::SetExecutableDirForTests(mediaDir_);
     HeadlessTest::SetUp();
     platform::SetApplicationTitle("オルヴァン4");
-    TForm1::randomSeedForTests = 1;
+    TForm1::randomSeed = 1;
     form_ = std::make_unique<TForm1>();
     form_->Show();
   }

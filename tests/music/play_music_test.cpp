@@ -127,7 +127,7 @@ class PlayMusicTest : public HeadlessTest, public ::testing::WithParamInterface<
 
 TEST_P(PlayMusicTest, FollowsTheRules) {
   const MusicCase& c = GetParam();
-  TForm1::randomSeedForTests = 1;
+  TForm1::randomSeed = 1;
   form_ = std::make_unique<TForm1>();
   trace_.clear();
   std::string lastOpened;
