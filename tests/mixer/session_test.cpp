@@ -81,6 +81,29 @@ TEST_F(Session, ResolvesTheSettings) {
   }
 }
 
+TEST_F(Session, SettingsThatAreNotARegularFileGiveTheDefaults) {
+  const std::filesystem::path ini = config_.path() / "WAVEMIX.INI";
+  const std::string settings = "[default]\nSamplesPerSec=44\nWaveBlocks=5\nRemix=2\nGoodWavePos=1\n";
+  for (NotARegularFile kind : kNotARegularFile) {
+    SCOPED_TRACE(Describe(kind));
+    if (kind == NotARegularFile::kUnreadable && !PermissionsApply()) continue;  // root reads it anyway
+    std::filesystem::remove_all(ini);
+    Make(kind, ini, Bytes(settings.begin(), settings.end()));
+    MixSession* s = nullptr;
+    std::string error = "(not run)";
+    EXPECT_TRUE(RunsWithoutAWriter(ini, [&] { error = ErrorText([&] { s = Init(); }); }));
+    ASSERT_EQ(error, "(no error)");
+    // Exactly as without a file.
+    EXPECT_EQ(s->deviceId, 0);
+    EXPECT_EQ(s->format.samplesPerSec, 11025u);
+    EXPECT_EQ(s->blockLength, 2048);
+    EXPECT_EQ(s->blockCount, 3);
+    EXPECT_EQ(s->goodWavePos, 0);
+    EXPECT_EQ(s->remixProc, &ResetRemix);
+    WaveMixCloseSession(s);
+  }
+}
+
 TEST_F(Session, StartsClosedAndInactiveInTheOutputFormat) {
   MixSession* s = Init();
   EXPECT_EQ(s->magic1, kSessionMagic);
