@@ -138,7 +138,14 @@ void OpenWaveDevice(MixSession& s) {
   const platform::WindowHandle window = platform::CreateHiddenWindow(kCallbackClassName);
   if (!window) Fail("Failed to create callback window");
   std::unique_ptr<platform::WaveOutDevice> device;
-  if (const std::uint32_t r = platform::WaveOut().Open(s.deviceId, s.format, window, device); r != platform::kWaveOk) {
+  std::uint32_t r;
+  try {
+    r = platform::WaveOut().Open(s.deviceId, s.format, window, device);
+  } catch (...) {  // a library that throws instead of answering with a code
+    platform::DestroyWindow(window);
+    throw;
+  }
+  if (r != platform::kWaveOk) {
     platform::DestroyWindow(window);
     Fail("Failed to open waveform output device #" + std::to_string(r));
   }
