@@ -281,7 +281,7 @@ RenderEvent ParseEvent(const std::string& text) {
   } else if (parts.size() == 4 && ParseNumber(parts[3], 0, kAllPlayFlags, flags)) {
     fileEnd -= 1;
   } else {
-    flags = loops = 0;
+    flags = loops = 0;  // a FLAGS that matched before a LOOPS that did not is part of the name
   }
   std::string file = parts[2];
   for (std::size_t i = 3; i < fileEnd; ++i) file += ":" + parts[i];
@@ -362,7 +362,7 @@ int Render(const std::vector<std::string>& args) {
       blockLength = Number(a, in.ValueOf(a), 512, 4096);
     } else if (a == "-o") {
       out = in.ValueOf(a);
-    } else if (IsOption(a) && !std::isdigit(static_cast<unsigned char>(a.size() > 1 ? a[1] : 'x'))) {
+    } else if (IsOption(a) && a.find(':') == std::string::npos) {
       in.Unknown(a);
     } else {
       events.push_back(ParseEvent(a));  // "-5:0:f" too, to be told about its MS
@@ -502,8 +502,14 @@ int Info(const std::vector<std::string>& args) {
               << "\n";
   }
   const std::filesystem::path settings = platform::ConfigDirectory() / "WAVEMIX.INI";
-  std::cout << "Settings file: " << settings.string() << (std::filesystem::exists(settings) ? "" : " (not found)")
-            << "\n";
+  std::error_code ec;
+  const std::filesystem::file_status found = std::filesystem::status(settings, ec);
+  const char* note = "";
+  if (!std::filesystem::exists(found))
+    note = " (not found)";
+  else if (!std::filesystem::is_regular_file(found))
+    note = " (not a regular file: ignored)";
+  std::cout << "Settings file: " << settings.string() << note << "\n";
   try {
     wavemix::HMixSession s = wavemix::WaveMixInit();
     std::cout << "Chosen device: " << s->deviceId << (s->deviceId == platform::kWaveMapper ? " (default output)" : "")
