@@ -36,8 +36,9 @@ inline std::int32_t WrapAdd(std::int32_t a, std::int32_t b) {
 // then sounds for as long as the timeline can place it (at 44100 bytes a second
 // over thirteen hours from 0), where a wrapped end would fall before its start
 // and the node would not sound at all. Refusing such a request instead would
-// silence it too, since the game ignores the errors of its play requests; and it
-// stays finite, so that it is still released and its window told.
+// silence it too, since the game ignores the errors of its play requests. (What
+// comes after the top is another matter: a session that sounds without a pause
+// until its timeline wraps is not provided for.)
 inline std::int32_t TimelineEnd(std::int64_t start, std::int64_t bytes) {
   return static_cast<std::int32_t>(std::min<std::int64_t>(start + bytes - 1, kNoEnd - 1));
 }

@@ -281,7 +281,7 @@ RenderEvent ParseEvent(const std::string& text) {
   } else if (parts.size() == 4 && ParseNumber(parts[3], 0, kAllPlayFlags, flags)) {
     fileEnd -= 1;
   } else {
-    flags = loops = 0;  // a FLAGS that matched before a LOOPS that did not is part of the name
+    flags = loops = 0;  // a FLAGS that matched before a LOOPS that did not belongs to the name
   }
   std::string file = parts[2];
   for (std::size_t i = 3; i < fileEnd; ++i) file += ":" + parts[i];
