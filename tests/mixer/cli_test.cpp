@@ -374,7 +374,7 @@ TEST_F(Cli, PlayRunsUntilInterruptedAndEndsCleanly) {
     int status = 0;
     EXPECT_EQ(::waitpid(child, &status, WNOHANG), 0);
     ::kill(child, c.signal);
-    // Well under the time it played before; a play that ignored the signal never ends.
+    // A play that ignored the signal would run on for good.
     const bool ended = Within(std::chrono::seconds(10), [&] { return ::waitpid(child, &status, WNOHANG) == child; });
     if (!ended) {
       ::kill(child, SIGKILL);
