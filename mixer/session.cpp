@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <stdexcept>
 #include <string>
 #include <unordered_set>
 #include <utility>
@@ -26,6 +27,10 @@ std::unordered_set<const MixSession*>& LiveSessions() {
 }
 
 PlayNode closedMarker;
+
+// Made at start-up: once memory has run out, building the message could fail
+// too, while copying a made exception cannot.
+const EWaveMixError outOfMemory(kOutOfMemoryText);
 
 std::int32_t RateFromCode(int code) {
   switch (code) {
@@ -63,6 +68,20 @@ PlayNode* ChannelClosed() { return &closedMarker; }
 
 void Fail(const std::string& message) { throw EWaveMixError(message); }
 
+void RethrowAsMixerError() {
+  try {
+    throw;
+  } catch (const EWaveMixError&) {
+    throw;
+  } catch (const std::bad_alloc&) {
+    throw outOfMemory;
+  } catch (const std::length_error&) {
+    throw outOfMemory;
+  } catch (const std::exception& e) {
+    throw EWaveMixError(e.what());
+  }
+}
+
 bool IsLiveSession(const MixSession* session) { return session && LiveSessions().count(session) != 0; }
 
 MixSession* CheckSession(HMixSession session) {
@@ -71,7 +90,7 @@ MixSession* CheckSession(HMixSession session) {
   return session;
 }
 
-HMixSession WaveMixInit() {
+HMixSession WaveMixInit() try {
   if (!platform::RegisterWindowClass(kCallbackClassName, &CallbackWindowProc)) {
     std::uint32_t code = platform::LastError();
     if (code != platform::kErrorClassAlreadyExists && code != 0) Fail("Error registering class #" + std::to_string(code));
@@ -130,9 +149,11 @@ HMixSession WaveMixInit() {
     s.blockLength = std::min<std::int32_t>(static_cast<std::int32_t>(s.format.samplesPerSec / 11025) * 2048, kMaxBlockLength);
 
   return pending.Release();
+} catch (...) {
+  RethrowAsMixerError();
 }
 
-void WaveMixCloseSession(HMixSession session) {
+void WaveMixCloseSession(HMixSession session) try {
   MixSession* s = CheckSession(session);
   currentSession = s;
   WaveMixActivate(s, false);
@@ -141,6 +162,8 @@ void WaveMixCloseSession(HMixSession session) {
   s->magic1 = s->magic2 = 0;
   currentSession = nullptr;
   delete s;
+} catch (...) {
+  RethrowAsMixerError();
 }
 
 }  // namespace wavemix

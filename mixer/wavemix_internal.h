@@ -1,6 +1,7 @@
 // The mixer's unit-wide state and the routines its entry points share. Not for
 // callers of the mixer; tests use it to look inside.
 #pragma once
+#include <algorithm>
 #include <cstdint>
 #include <string>
 
@@ -17,11 +18,29 @@ inline const char* const kChannelNotOpenText = "The specified channel was not op
 inline const char* const kInvalidChannelText = "Invalid channel number";
 
 [[noreturn]] void Fail(const std::string& message);
+// For the catch clause of every entry point: rethrows what is being handled as
+// the mixer's own error, so that callers only ever see EWaveMixError. A failed
+// allocation (also a container asked to grow past its limit) becomes the
+// out-of-memory text; any other standard exception keeps its text.
+[[noreturn]] void RethrowAsMixerError();
 
 // Positions are 32-bit and a long session's timeline wraps; do the sums in
 // unsigned arithmetic so that wrapping is defined.
 inline std::int32_t WrapAdd(std::int32_t a, std::int32_t b) {
   return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
+}
+
+// The end of a node that starts at `start` and sounds `bytes` bytes (one byte
+// short of them: the node sounds on [start, end)), worked out in 64 bits. An end
+// past the top of the timeline becomes its last position, kNoEnd - 1: the node
+// then sounds for as long as the timeline can place it (at 44100 bytes a second
+// over thirteen hours from 0), where a wrapped end would fall before its start
+// and the node would not sound at all. Refusing such a request instead would
+// silence it too, since the game ignores the errors of its play requests. (What
+// comes after the top is another matter: a session that sounds without a pause
+// until its timeline wraps is not provided for.)
+inline std::int32_t TimelineEnd(std::int64_t start, std::int64_t bytes) {
+  return static_cast<std::int32_t>(std::min<std::int64_t>(start + bytes - 1, kNoEnd - 1));
 }
 
 // --- sessions and waves alive now (handles are checked against these, never

@@ -175,6 +175,20 @@ TEST_F(Remix, TheDelayStrategyWaitsForTheMixedOutput) {
   EXPECT_EQ(Slice(played, 6144, 7143), Mix2(Slice(a, 6144, 7143), Slice(b, 0, 999)));
 }
 
+TEST_F(Remix, TheDelayStrategyKeepsAnOverlongWaveFinite) {
+  WriteSettings("[default]\nRemix=2\n");
+  MixSession* s = Ready();
+  Play(0, Load(Wav(1, 11025, 8, Ramp(30000)), "a.wav"));
+  RunFor(100);
+  const std::int32_t mixed = s->mixPosition;
+  // 65535 plays of 40000 bytes end at the top of the timeline; moved behind the
+  // mixed output they still end there, and do not turn endless.
+  Play(1, Load(Wav(1, 11025, 8, Ramp(40000)), "b.wav"), mixHighPriority, 0xFFFE);
+  ASSERT_NE(s->channels[1], nullptr);
+  EXPECT_EQ(s->channels[1]->start, mixed);
+  EXPECT_EQ(s->channels[1]->end, kNoEnd - 1);
+}
+
 TEST_F(Remix, BlocksTheRemixDoesNotFillStayFree) {
   WriteSettings("[default]\nWaveBlocks=6\nWaveBlockLen=512\n");
   MixSession* s = Ready();
