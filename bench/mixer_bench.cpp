@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "mixer/wave_mix_component.h"
-#include "mixer/mix_tier.h"
+#include "mixer/mix_bytes.h"
 #include "mixer/wavemix_internal.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/profile.h"

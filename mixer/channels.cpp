@@ -266,9 +266,7 @@ void WaveMixFreeWave(HMixSession session, MixWave* wave) try {
       p = next;
     }
   }
-  UnregisterWave(wave);
-  delete[] wave->header.data;
-  delete wave;
+  DestroyWave(wave);
 } catch (...) {
   RethrowAsMixerError();
 }
@@ -286,6 +284,19 @@ bool WaveMixWaveInUse(HMixSession session, const MixWave* wave) try {
       n = n->next;
       if (n->wave == wave) return true;
     } while (n != tail);
+  }
+  return false;
+} catch (...) {
+  RethrowAsMixerError();
+}
+
+bool WaveMixSounding(HMixSession session) try {
+  const MixSession& s = *CheckSession(session);
+  if (deviceOwner == &s && !DeviceQueueEmpty()) return true;
+  for (int c = 0; c < kChannelCount; ++c) {
+    if (IsClosed(s, c)) continue;
+    for (const PlayNode* n = s.channels[c]; n; n = n->next)
+      if (n->end > s.mixPosition) return true;
   }
   return false;
 } catch (...) {

@@ -90,7 +90,9 @@ MixSession* CheckSession(HMixSession session) {
   return session;
 }
 
-HMixSession WaveMixInit() try {
+HMixSession WaveMixInit(std::uint32_t samplesPerSec) try {
+  if (samplesPerSec != 0 && samplesPerSec != 11025 && samplesPerSec != 22050 && samplesPerSec != 44100)
+    Fail("Invalid sample rate: use 11025, 22050 or 44100");
   if (!platform::RegisterWindowClass(kCallbackClassName, &CallbackWindowProc)) {
     std::uint32_t code = platform::LastError();
     if (code != platform::kErrorClassAlreadyExists && code != 0) Fail("Error registering class #" + std::to_string(code));
@@ -138,7 +140,9 @@ HMixSession WaveMixInit() try {
   s.remixProc = settings.GetInt(section, "Remix", defaultRemix) == 2 ? &DelayRemix : &ResetRemix;
   s.goodWavePos = static_cast<std::uint8_t>(settings.GetInt(section, "GoodWavePos", defaultGoodWavePos));
   s.blockCount = std::clamp(settings.GetInt(section, "WaveBlocks", defaultWaveBlocks), 2, 6);
-  s.format.samplesPerSec = static_cast<std::uint32_t>(RateFromCode(settings.GetInt(section, "SamplesPerSec", defaultRateCode)));
+  s.format.samplesPerSec =
+      samplesPerSec ? samplesPerSec
+                    : static_cast<std::uint32_t>(RateFromCode(settings.GetInt(section, "SamplesPerSec", defaultRateCode)));
   s.format.avgBytesPerSec = s.format.channels * s.format.samplesPerSec;
 
   if (int v = settings.GetInt(section, "WaveBlockLen", 0); v != 0)
@@ -149,6 +153,21 @@ HMixSession WaveMixInit() try {
     s.blockLength = std::min<std::int32_t>(static_cast<std::int32_t>(s.format.samplesPerSec / 11025) * 2048, kMaxBlockLength);
 
   return pending.Release();
+} catch (...) {
+  RethrowAsMixerError();
+}
+
+MixSettings WaveMixGetSettings(HMixSession session) try {
+  const MixSession& s = *CheckSession(session);
+  MixSettings settings;
+  settings.deviceId = s.deviceId;
+  settings.deviceName = s.deviceName;
+  settings.samplesPerSec = s.format.samplesPerSec;
+  settings.blockLength = s.blockLength;
+  settings.blockCount = s.blockCount;
+  settings.positionFromDevice = s.goodWavePos == 1;
+  settings.delayRemix = s.remixProc == &DelayRemix;
+  return settings;
 } catch (...) {
   RethrowAsMixerError();
 }

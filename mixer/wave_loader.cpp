@@ -43,8 +43,13 @@ void WaveRecordDeleter::operator()(MixWave* wave) const {
 }
 
 bool IsLiveWave(const MixWave* wave) { return wave && LiveWaves().count(wave) != 0; }
+bool WaveMixIsWave(const MixWave* wave) { return IsLiveWave(wave); }
 void RegisterWave(MixWave* wave) { LiveWaves().insert(wave); }
 void UnregisterWave(MixWave* wave) { LiveWaves().erase(wave); }
+void DestroyWave(MixWave* wave) {
+  UnregisterWave(wave);
+  WaveRecordDeleter{}(wave);
+}
 
 OwnedWave LoadWave(const platform::PcmFormat& target, const char* fileName, const WaveBytes* bytes) {
   OwnedWave wave(new (std::nothrow) MixWave{});

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "mixer/mix_bytes.h"
 #include "mixer/wavemix.h"
 
 namespace wavemix {
@@ -49,6 +50,9 @@ bool IsLiveSession(const MixSession* session);
 bool IsLiveWave(const MixWave* wave);
 void RegisterWave(MixWave* wave);
 void UnregisterWave(MixWave* wave);
+// Unregisters a wave and releases it with its samples: the one place a loaded
+// wave is deleted.
+void DestroyWave(MixWave* wave);
 // The session behind a handle, or "Invalid Session handle".
 MixSession* CheckSession(HMixSession session);
 
@@ -99,11 +103,6 @@ void RestartIfIdle(MixSession& s);
 std::int32_t AddDelta(std::uint32_t deviceBytes, std::int32_t delta);
 std::int32_t SubtractDelta(std::uint32_t deviceBytes, std::int32_t delta);
 
-// Mixing. MixBytes stores, for each of the n bytes, 128 plus the sum of every
-// source's (byte - 128), clipped to 0..255; one source is a plain copy. At most
-// kChannelCount sources. MixBytesReference is the same, a byte at a time.
-void MixBytes(std::uint8_t* dest, const std::uint8_t* const* sources, int count, std::int32_t n);
-void MixBytesReference(std::uint8_t* dest, const std::uint8_t* const* sources, int count, std::int32_t n);
 // Mixes the current session's channels into `block` from mixPosition on and
 // advances mixPosition by a block. False (and the block, with `write`, free
 // again) when there is no block or nothing sounds at or after mixPosition.

@@ -25,13 +25,7 @@ class Channels : public MixerTest {
     WaveMixActivate(s_, true);
   }
   MixPlayParams Params(int channel, MixWave* wave, std::uint32_t flags = 0, std::uint16_t loops = 0) {
-    MixPlayParams p;
-    p.session = s_;
-    p.channel = channel;
-    p.wave = wave;
-    p.flags = flags;
-    p.loops = loops;
-    return p;
+    return MixPlayParams(s_, channel, wave, flags, loops);
   }
   void Play(int channel, MixWave* wave, std::uint32_t flags = 0, std::uint16_t loops = 0) {
     MixPlayParams p = Params(channel, wave, flags, loops);

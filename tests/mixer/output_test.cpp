@@ -94,6 +94,26 @@ TEST_F(Pump, PlaysAWaveToItsEndThenTheDeviceRunsDry) {
   for (int i = 0; i < s->blockCount; ++i) EXPECT_EQ(outputBlocks[i]->available, 1);
 }
 
+// What a program that plays and waits asks: is anything still to be heard?
+TEST_F(Pump, ASessionSoundsUntilItsLastBlockHasPlayed) {
+  MixSession* s = Ready();
+  EXPECT_FALSE(WaveMixSounding(s));
+  MixWave* w = Load(Wav(1, 11025, 8, Ramp(5000)));
+  Play(0, w);
+  EXPECT_TRUE(WaveMixSounding(s));
+  RunFor(400);  // the wave is mixed to its end, but the device still holds blocks of it
+  EXPECT_TRUE(WaveMixSounding(s));
+  RunUntilQuiet();
+  EXPECT_FALSE(WaveMixSounding(s));
+  Play(1, w, 0, kLoopForever);  // endless: it sounds until flushed
+  RunFor(2000);
+  EXPECT_TRUE(WaveMixSounding(s));
+  WaveMixFlushChannel(s, 1, 0);
+  RunUntilQuiet();
+  EXPECT_FALSE(WaveMixSounding(s));
+  EXPECT_THROW(WaveMixSounding(nullptr), EWaveMixError);
+}
+
 TEST_F(Pump, ASleepLetsTheDeviceRunDryAndTheWaveGoesOnAfterIt) {
   Ready();
   const Bytes samples = Ramp(20000);

@@ -83,7 +83,44 @@ TEST_F(Session, ResolvesTheSettings) {
     EXPECT_EQ(s->blockCount, c.blockCount);
     EXPECT_EQ(s->goodWavePos, c.goodWavePos);
     EXPECT_EQ(s->remixProc, c.delayRemix ? &DelayRemix : &ResetRemix);
+    // What a caller is told is what the session runs with.
+    const MixSettings told = WaveMixGetSettings(s);
+    EXPECT_EQ(told.deviceId, c.deviceId);
+    EXPECT_EQ(told.deviceName, std::string(s->deviceName));
+    EXPECT_EQ(told.samplesPerSec, static_cast<std::uint32_t>(c.rate));
+    EXPECT_EQ(told.blockLength, c.blockLength);
+    EXPECT_EQ(told.blockCount, c.blockCount);
+    EXPECT_EQ(told.positionFromDevice, c.goodWavePos == 1);
+    EXPECT_EQ(told.delayRemix, c.delayRemix);
     WaveMixCloseSession(s);
+  }
+}
+
+TEST_F(Session, ARateGivenAtCreationTakesThePlaceOfTheSettingsRate) {
+  const struct {
+    const char* ini;
+    std::uint32_t asked, rate;
+    std::int32_t blockLength;
+  } cases[] = {
+      {nullptr, 0, 11025, 2048},
+      {nullptr, 44100, 44100, 4096},  // the block length the settings leave open follows the rate
+      {"[default]\nSamplesPerSec=44\n", 11025, 11025, 2048},
+      {"[default]\nWaveBlockLen=1000\nWaveBlocks=5\n", 22050, 22050, 1000},  // the rest stays
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.asked) + (c.ini ? c.ini : " without settings"));
+    std::filesystem::remove(config_.path() / "WAVEMIX.INI");
+    if (c.ini) WriteSettings(c.ini);
+    HMixSession s = WaveMixInit(c.asked);
+    const MixSettings told = WaveMixGetSettings(s);
+    EXPECT_EQ(told.samplesPerSec, c.rate);
+    EXPECT_EQ(s->format.avgBytesPerSec, c.rate);
+    EXPECT_EQ(told.blockLength, c.blockLength);
+    WaveMixCloseSession(s);
+  }
+  for (std::uint32_t wrong : {8000u, 11u, 48000u}) {
+    EXPECT_EQ(ErrorText([&] { WaveMixInit(wrong); }), "Invalid sample rate: use 11025, 22050 or 44100") << wrong;
+    WaveMixCloseSession(WaveMixInit());  // the refusal left no session behind
   }
 }
 
@@ -318,9 +355,7 @@ TEST_F(Session, CloseEmptiesTheChannelsIntoThePool) {
   WaveMixOpenChannel(s, 0, mixOpenAll);
   WaveMixActivate(s, true);
   MixWave* w = WaveOfLength(10);
-  MixPlayParams p;
-  p.session = s;
-  p.wave = w;
+  MixPlayParams p(s, 0, w);
   for (int c = 0; c < 3; ++c) {
     p.channel = c;
     WaveMixPlay(&p);

@@ -31,7 +31,6 @@
 #include <vector>
 
 #include "mixer/wavemix.h"
-#include "mixer/wavemix_internal.h"  // to name the remix strategy
 #include "mixer/wave_mix_component.h"
 #include "platform/backend.h"
 #include "platform/clock.h"
@@ -166,16 +165,6 @@ bool IsOption(const std::string& a) { return !a.empty() && a[0] == '-'; }
 
 // Is anything of the session still to be heard: a block at the device, or a
 // node that sounds at or after the mix position (the next mix would write it)?
-bool StillSounding(const wavemix::MixSession& s) {
-  if (!wavemix::DeviceQueueEmpty()) return true;
-  for (int c = 0; c < wavemix::kChannelCount; ++c) {
-    if (wavemix::IsClosed(s, c)) continue;
-    for (const wavemix::PlayNode* n = s.channels[c]; n; n = n->next)
-      if (n->end > s.mixPosition) return true;
-  }
-  return false;
-}
-
 void DispatchPosted() {
   while (platform::Loop().Step(false)) {
   }
@@ -212,11 +201,7 @@ int PlayFiles(const std::vector<std::string>& args) {
   InstalledBackend backend(std::make_unique<wavemix_tool::ConsoleBackend>());
   std::vector<wavemix::MixWave*> waves;
   try {
-    wavemix::TWaveMix mix(nullptr);
-    if (rate != 0) {  // the block settings stay those of WAVEMIX.INI
-      mix.Session()->format.samplesPerSec = rate;
-      mix.Session()->format.avgBytesPerSec = rate * mix.Session()->format.channels;
-    }
+    wavemix::TWaveMix mix(nullptr, rate);  // the other settings are those of WAVEMIX.INI
     mix.SetActivated(true);
     mix.SetChannels(255);
     try {
@@ -228,7 +213,7 @@ int PlayFiles(const std::vector<std::string>& args) {
       // block, or a signal says stop. A wave repeated forever (loops 65535), or
       // requests that all wait for one more (flag 8), keep it busy until then.
       auto busy = [&] {
-        return !wavemix::DeviceQueueEmpty() ||
+        return wavemix::WaveMixSounding(mix.Session()) ||
                std::any_of(waves.begin(), waves.end(), [&](wavemix::MixWave* w) { return mix.WaveInUse(w); });
       };
       while (busy() && !Interrupted()) platform::Loop().Step(true);
@@ -412,7 +397,7 @@ int Render(const std::vector<std::string>& args) {
       for (;;) {
         DispatchPosted();
         recorded();
-        if (!StillSounding(*mix.Session()) || Interrupted()) break;
+        if (!wavemix::WaveMixSounding(mix.Session()) || Interrupted()) break;
         if (!virtualTime.WaitForEvents(std::nullopt)) break;
       }
       played = recorded();
@@ -511,16 +496,16 @@ int Info(const std::vector<std::string>& args) {
     note = " (not a regular file: ignored)";
   std::cout << "Settings file: " << settings.string() << note << "\n";
   try {
-    wavemix::HMixSession s = wavemix::WaveMixInit();
-    std::cout << "Chosen device: " << s->deviceId << (s->deviceId == platform::kWaveMapper ? " (default output)" : "")
-              << ", " << s->deviceName << "\n"
-              << "Rate: " << s->format.samplesPerSec << " samples per second, 8-bit mono\n"
-              << "Block length: " << s->blockLength << " bytes\n"
-              << "Block count: " << s->blockCount << "\n"
-              << "Position source: " << (s->goodWavePos == 1 ? "device" : "millisecond clock") << "\n"
-              << "Remix: "
-              << (s->remixProc == &wavemix::DelayRemix ? "delay (DelayRemix)" : "reset (ResetRemix)") << "\n";
-    wavemix::WaveMixCloseSession(s);
+    wavemix::HMixSession session = wavemix::WaveMixInit();
+    const wavemix::MixSettings s = wavemix::WaveMixGetSettings(session);
+    wavemix::WaveMixCloseSession(session);
+    std::cout << "Chosen device: " << s.deviceId << (s.deviceId == platform::kWaveMapper ? " (default output)" : "")
+              << ", " << s.deviceName << "\n"
+              << "Rate: " << s.samplesPerSec << " samples per second, 8-bit mono\n"
+              << "Block length: " << s.blockLength << " bytes\n"
+              << "Block count: " << s.blockCount << "\n"
+              << "Position source: " << (s.positionFromDevice ? "device" : "millisecond clock") << "\n"
+              << "Remix: " << (s.delayRemix ? "delay (DelayRemix)" : "reset (ResetRemix)") << "\n";
   } catch (const wavemix::EWaveMixError& e) {
     std::cerr << e.what() << "\n";
     return 1;
