@@ -18,6 +18,7 @@
 #include "platform/backend.h"
 #include "platform/event_loop.h"
 #include "platform/profile.h"
+#include "platform/wave_file.h"
 
 namespace wavemix::test {
 
@@ -72,7 +73,7 @@ Bytes FmtData(std::uint16_t tag, std::uint16_t channels, std::uint32_t rate, std
 }
 
 Bytes Wav(std::uint16_t channels, std::uint32_t rate, std::uint16_t bits, const Bytes& data) {
-  return Riff("WAVE", {Chunk("fmt ", FmtData(1, channels, rate, bits)), Chunk("data", data)});
+  return platform::EncodeWave(platform::PcmFormatOf(channels, rate, bits), data);
 }
 
 Bytes Samples16(std::initializer_list<std::int16_t> samples) {

@@ -40,6 +40,7 @@
 #include "platform/sdl/audio_output.h"
 #include "platform/sdl/program_ending.h"
 #include "platform/sdl/sdl_wave_out.h"
+#include "platform/wave_file.h"
 #include "platform/wave_out.h"
 #include "tools/wavemix/console_backend.h"
 
@@ -282,21 +283,9 @@ RenderEvent ParseEvent(const std::string& text) {
 struct RenderTooLong {};
 
 bool WriteWave(const std::string& path, std::uint32_t rate, const std::vector<std::uint8_t>& samples) {
-  std::string h;
-  auto put16 = [&](std::uint32_t v) { h += static_cast<char>(v & 0xFF), h += static_cast<char>((v >> 8) & 0xFF); };
-  auto put32 = [&](std::uint32_t v) { put16(v & 0xFFFF), put16(v >> 16); };
-  const auto size = static_cast<std::uint32_t>(samples.size());
-  h += "RIFF";
-  put32(36 + size + (size & 1));
-  h += "WAVEfmt ";
-  put32(16);
-  put16(1), put16(1), put32(rate), put32(rate), put16(1), put16(8);
-  h += "data";
-  put32(size);
+  const std::vector<std::uint8_t> file = platform::EncodeWave(platform::PcmFormatOf(1, rate, 8), samples);
   std::ofstream out(path, std::ios::binary);
-  out.write(h.data(), static_cast<std::streamsize>(h.size()));
-  out.write(reinterpret_cast<const char*>(samples.data()), static_cast<std::streamsize>(samples.size()));
-  if (size & 1) out.put('\0');
+  out.write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
   return static_cast<bool>(out.flush());
 }
 
