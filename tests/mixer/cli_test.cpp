@@ -1,6 +1,8 @@
 // The wavemix command: conversion output and errors, and the resolved settings.
 #include <gtest/gtest.h>
 
+#include <regex>
+
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -139,6 +141,9 @@ TEST_F(Cli, HelpGoesToStandardOutput) {
     EXPECT_EQ(r.out.rfind("usage: wavemix convert FILE", 0), 0u) << r.out;
     EXPECT_TRUE(r.err.empty()) << r.err;
   }
+  const ToolRun version = Wavemix("--version", dir_);
+  EXPECT_EQ(version.status, 0);
+  EXPECT_TRUE(std::regex_match(version.out, std::regex("wavemix [0-9]+\\.[0-9]+\\.[0-9]+\n"))) << version.out;
 }
 
 TEST_F(Cli, InputsThatAreNotRegularFilesFailWithoutWaiting) {

@@ -52,7 +52,7 @@ constexpr const char* kUsage =
     "       wavemix play FILE... [--rate R] [--channel 0-7] [--loops 0-65535] [--flags 0-15]\n"
     "       wavemix render --rate R [--blocks 2-6] [--block-length 512-4096] -o OUT.wav EVENT...\n"
     "         EVENT: MS:CHANNEL:FILE[:FLAGS[:LOOPS]], MS up to 1200000 (20 minutes)\n"
-    "       wavemix --help\n";
+    "       wavemix --help | --version\n";
 
 // A render writes at most this much of the device's output. It is held in
 // memory until it is written, and it is meant for checking how waves mix: twice
@@ -508,6 +508,10 @@ int Run(const std::string& command, const std::vector<std::string>& args) {
   if (command == "play") return PlayFiles(args);
   if (command == "render") return Render(args);
   if (IsHelp(command)) throw HelpAsked{};
+  if (command == "--version") {
+    std::cout << "wavemix " << ORVAN_VERSION << "\n";
+    return 0;
+  }
   throw ArgumentError("unknown command " + Quoted(command) + "; the commands are convert, info, play and render");
 }
 
