@@ -2,10 +2,14 @@
 # `cmake --install` into a fresh prefix, and what a player and the desktop see
 # there: the game started through its link from anywhere finds its data, the
 # menu entry, the AppStream file, every icon size and both manual pages.
-#   install_test.sh BUILD_DIR
+#   install_test.sh BUILD_DIR LINK_DIR GAME_DIR
+# LINK_DIR and GAME_DIR are the build's folders (under the prefix) for the link
+# and for the game's own folder.
 # Exits 77 (skipped) where a checking tool is missing.
 set -uo pipefail
 build=$(cd "$1" && pwd)
+link_dir=$2
+game_dir=$3
 for tool in desktop-file-validate appstreamcli man file; do
   command -v "$tool" > /dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
 done
@@ -33,7 +37,7 @@ $(cat "$work/manifest.diff")"
 echo "  $(wc -l < "$work/installed") files"
 
 echo "The game, started through its link from another folder, finds its data:"
-link="$prefix/games/orvan4"
+link="$prefix/$link_dir/orvan4"
 [ -L "$link" ] || fail "no link $link"
 case $(readlink "$link") in /*) fail "the link is absolute: $(readlink "$link")" ;; esac
 cd "$work" || fail "cannot enter $work"
@@ -42,9 +46,9 @@ status=$?
 [ "$status" -eq 0 ] || fail "--headless --auto ended with $status: $(cat "$work/err")"
 grep -q '"file":"cg/end8.bmp"' "$work/trace" || fail "the story did not reach its last picture"
 check=$("$link" --check) || fail "--check: $check"
-[[ $check == *" files in $prefix/lib/orvan4/ are good" ]] || fail "--check looked elsewhere: $check"
+[[ $check == *" files in $prefix/$game_dir/ are good" ]] || fail "--check looked elsewhere: $check"
 echo "  $check"
-version=$(PATH="$prefix/games:$PATH" orvan4 --version) || fail "orvan4 is not found on the PATH"
+version=$(PATH="$prefix/$link_dir:$PATH" orvan4 --version) || fail "orvan4 is not found on the PATH"
 version=${version#orvan4 }
 wavemix=""
 if [ -e "$prefix/bin/wavemix" ]; then
@@ -57,7 +61,7 @@ entry="$prefix/share/applications/orvan4.desktop"
 out=$(desktop-file-validate "$entry" 2>&1) && [ -z "$out" ] || fail "desktop-file-validate: $out"
 exec_name=$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$entry")
 icon_name=$(sed -n 's/^Icon=//p' "$entry")
-[ -e "$prefix/games/$exec_name" ] || fail "Exec=$exec_name is not in games/"
+[ -e "$prefix/$link_dir/$exec_name" ] || fail "Exec=$exec_name is not in $link_dir/"
 [ -e "$prefix/share/icons/hicolor/48x48/apps/$icon_name.png" ] || fail "Icon=$icon_name has no icon"
 
 echo "The AppStream file is valid and matches:"

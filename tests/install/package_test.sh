@@ -1,10 +1,14 @@
 #!/usr/bin/env bash
 # `cpack -G DEB`: the package's control fields and dependencies, and the game
 # unpacked from it runs and finds its data.
-#   package_test.sh BUILD_DIR
+#   package_test.sh BUILD_DIR LINK_DIR GAME_DIR
+# LINK_DIR and GAME_DIR are the build's folders (under /usr) for the link and
+# for the game's own folder.
 # Exits 77 (skipped) where dpkg-dev is missing.
 set -uo pipefail
 build=$(cd "$1" && pwd)
+link_dir=$2
+game_dir=$3
 for tool in cpack dpkg-deb dpkg-shlibdeps; do
   command -v "$tool" > /dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
 done
@@ -58,17 +62,17 @@ has_group "fluidr3mono-gm-soundfont | fluid-soundfont-gm | timgm6mb-soundfont" |
 
 echo "Unpacked into a folder of its own, the game runs from there:"
 dpkg-deb -x "$deb" "$work/root" || fail "dpkg-deb -x failed"
-for f in usr/games/orvan4 usr/lib/orvan4/orvan4 usr/lib/orvan4/icon.bmp usr/bin/wavemix \
+for f in "usr/$link_dir/orvan4" "usr/$game_dir/orvan4" "usr/$game_dir/icon.bmp" usr/bin/wavemix \
   usr/share/applications/orvan4.desktop usr/share/metainfo/orvan4.metainfo.xml \
   usr/share/man/man6/orvan4.6.gz usr/share/man/man1/wavemix.1.gz usr/share/doc/orvan4/copyright; do
   [ -e "$work/root/$f" ] || fail "the package has no $f"
 done
 cd "$work" || fail "cannot enter $work"
-"$work/root/usr/games/orvan4" --headless --auto > "$work/run.out" 2> "$work/run.err"
+"$work/root/usr/$link_dir/orvan4" --headless --auto > "$work/run.out" 2> "$work/run.err"
 status=$?
 [ "$status" -eq 0 ] || fail "--headless --auto ended with $status: $(cat "$work/run.err")"
-check=$("$work/root/usr/games/orvan4" --check) || fail "--check: $check"
-[[ $check == *" files in $work/root/usr/lib/orvan4/ are good" ]] || fail "--check looked elsewhere: $check"
+check=$("$work/root/usr/$link_dir/orvan4" --check) || fail "--check: $check"
+[[ $check == *" files in $work/root/usr/$game_dir/ are good" ]] || fail "--check looked elsewhere: $check"
 echo "  $check"
 
 echo "package: all checks passed"
