@@ -1,6 +1,6 @@
 // オルヴァン４: picks a platform backend, opens the game's window and runs it.
 //
-//   orvan4 [--scale N] [--soundfont FILE] [--no-sound] [--auto] [--seed N] [--trace FILE|-]
+//   orvan4 [--scale N] [--fullscreen] [--soundfont FILE] [--no-sound] [--auto] [--seed N] [--trace FILE|-]
 //   orvan4 --headless [--script FILE] [--auto] [--seed N] [--trace FILE|-]
 //   orvan4 --check | --help | --version
 #include <cerrno>
@@ -31,12 +31,15 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: orvan4 [--scale N] [--soundfont FILE] [--no-sound] [--auto] [--seed N] [--trace FILE|-]\n"
+    "usage: orvan4 [--scale N] [--fullscreen] [--soundfont FILE] [--no-sound] [--auto] [--seed N]\n"
+    "              [--trace FILE|-]\n"
     "       orvan4 --headless [--script FILE] [--auto] [--seed N] [--trace FILE|-]\n"
     "       orvan4 --check | --help | --version\n"
     "  --scale N       draw the window N times its size (1 to 16; the default fits the screen)\n"
     "  --soundfont F   the General MIDI sound font for the music (also ORVAN_SOUNDFONT)\n"
     "  --no-sound      play without sound effects and music\n"
+    "  --fullscreen    start in fullscreen; F11 or Alt+Enter switch between fullscreen\n"
+    "                  and the window\n"
     "  --auto          play the story by itself: each box closes after 500 ms, START is\n"
     "                  pressed 200 ms after the last press was handled. On the window it\n"
     "                  stops at the story's end and leaves the window open; headless, the\n"
@@ -63,6 +66,7 @@ struct Options {
   std::string soundFont;
   bool sound = true;
   std::optional<std::uint32_t> seed;
+  bool fullscreen = false;
 };
 
 // The title picture is the one random draw; a fixed seed makes headless runs,
@@ -93,6 +97,7 @@ Options Parse(int argc, char** argv) {
     else if (a == "--trace") o.trace = value();
     else if (a == "--soundfont") o.soundFont = value();
     else if (a == "--no-sound") o.sound = false;
+    else if (a == "--fullscreen") o.fullscreen = true;
     else if (a == "--scale") {
       const std::string v = value();
       char* end = nullptr;
@@ -183,7 +188,7 @@ int main(int argc, char** argv) {
     } else {
 #if ORVAN_WITH_SDL
       auto backend =
-          std::make_unique<platform::SdlBackend>(platform::SdlOptions{options.scale, options.soundFont, options.sound});
+          std::make_unique<platform::SdlBackend>(platform::SdlOptions{options.scale, options.soundFont, options.sound, options.fullscreen});
       desktop = backend.get();
       if (options.autoPlay) {
         windowPlayer = std::make_unique<platform::AutoPlayer>("start_b");

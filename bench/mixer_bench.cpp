@@ -20,10 +20,11 @@
 #include <vector>
 
 #include "mixer/wave_mix_component.h"
-#include "mixer/mix_tier.h"
+#include "mixer/mix_bytes.h"
 #include "mixer/wavemix_internal.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/profile.h"
+#include "platform/wave_file.h"
 #include "recording_reporter.h"
 
 namespace {
@@ -133,17 +134,9 @@ class MixerSession {
   static void WriteWave(const std::string& path, const std::vector<std::uint8_t>& block, int copies) {
     std::vector<std::uint8_t> data;
     for (int i = 0; i < copies; ++i) data.insert(data.end(), block.begin(), block.end() - 1);
-    std::string h = "RIFF";
-    auto put32 = [&](std::uint32_t v) { for (int i = 0; i < 4; ++i) h += static_cast<char>(v >> (8 * i)); };
-    auto put16 = [&](std::uint16_t v) { h += static_cast<char>(v), h += static_cast<char>(v >> 8); };
-    put32(static_cast<std::uint32_t>(36 + data.size()));
-    h += "WAVEfmt ";
-    put32(16), put16(1), put16(1), put32(11025), put32(11025), put16(1), put16(8);
-    h += "data";
-    put32(static_cast<std::uint32_t>(data.size()));
-    std::ofstream out(path, std::ios::binary);
-    out.write(h.data(), static_cast<std::streamsize>(h.size()));
-    out.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
+    const std::vector<std::uint8_t> file = platform::EncodeWave(platform::PcmFormatOf(1, 11025, 8), data);
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(file.data()),
+                                                static_cast<std::streamsize>(file.size()));
   }
 
   std::filesystem::path dir_;

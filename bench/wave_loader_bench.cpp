@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "mixer/wave_loader.h"
+#include "platform/wave_file.h"
 #include "recording_reporter.h"
 
 namespace {
@@ -44,10 +45,6 @@ std::vector<Case>& Cases() {
 }
 
 void Put16(std::string& s, std::uint16_t v) { s.append({static_cast<char>(v), static_cast<char>(v >> 8)}); }
-void Put32(std::string& s, std::uint32_t v) {
-  Put16(s, static_cast<std::uint16_t>(v));
-  Put16(s, static_cast<std::uint16_t>(v >> 16));
-}
 
 // A tone with some noise, so that no conversion meets only zeros.
 std::string MakeWave(const Case& c) {
@@ -64,19 +61,10 @@ std::string MakeWave(const Case& c) {
       else data.push_back(static_cast<char>(static_cast<int>(128 + v * 127)));
     }
   }
-  std::string f = "RIFF";
-  Put32(f, static_cast<std::uint32_t>(4 + 8 + 16 + 8 + data.size()));
-  f += "WAVEfmt ";
-  Put32(f, 16);
-  Put16(f, 1);
-  Put16(f, c.channels);
-  Put32(f, c.rate);
-  Put32(f, c.rate * align);
-  Put16(f, align);
-  Put16(f, c.bits);
-  f += "data";
-  Put32(f, static_cast<std::uint32_t>(data.size()));
-  return f + data;
+  const std::vector<std::uint8_t> file =
+      platform::EncodeWave(platform::PcmFormatOf(c.channels, c.rate, c.bits),
+                           std::span(reinterpret_cast<const std::uint8_t*>(data.data()), data.size()));
+  return std::string(file.begin(), file.end());
 }
 
 void WriteFiles() {

@@ -107,8 +107,7 @@ bool Place(MixSession& s, PlayNode* node, std::int32_t now) {
   if (node->params.loops == kLoopForever || node->start == kNoEnd) {
     node->end = kNoEnd;
   } else {
-    const std::uint32_t span = static_cast<std::uint32_t>(node->length) * (node->params.loops + 1u);
-    node->end = WrapAdd(node->start, static_cast<std::int32_t>(span - 1u));
+    node->end = TimelineEnd(node->start, static_cast<std::int64_t>(node->length) * (node->params.loops + 1));
   }
   return remix;
 }
@@ -139,7 +138,7 @@ int FreePlayNodeCount() {
   return n;
 }
 
-void WaveMixOpenChannel(HMixSession session, int channel, int flags) {
+void WaveMixOpenChannel(HMixSession session, int channel, int flags) try {
   MixSession& s = *CheckSession(session);
   currentSession = &s;
   if (flags > mixOpenCount) Fail("Invalid Flags");
@@ -156,9 +155,11 @@ void WaveMixOpenChannel(HMixSession session, int channel, int flags) {
   } else {
     Fail("Invalid flag");
   }
+} catch (...) {
+  RethrowAsMixerError();
 }
 
-void WaveMixFlushChannel(HMixSession session, int channel, int flags) {
+void WaveMixFlushChannel(HMixSession session, int channel, int flags) try {
   MixSession& s = *CheckSession(session);
   currentSession = &s;
   int first = 0, last = kChannelCount - 1;
@@ -175,9 +176,11 @@ void WaveMixFlushChannel(HMixSession session, int channel, int flags) {
   }
   // Without a remix the flushed sound plays on to the end of what is already mixed.
   if (returned > 0 && !(flags & mixNoRemix) && s.active) s.remixProc(GetCurrentPosition(s, s.goodWavePos), nullptr);
+} catch (...) {
+  RethrowAsMixerError();
 }
 
-void WaveMixCloseChannel(HMixSession session, int channel, int flags) {
+void WaveMixCloseChannel(HMixSession session, int channel, int flags) try {
   MixSession& s = *CheckSession(session);
   currentSession = &s;
   WaveMixFlushChannel(session, channel, flags | mixNoRemix);
@@ -188,9 +191,11 @@ void WaveMixCloseChannel(HMixSession session, int channel, int flags) {
     s.channels[c] = ChannelClosed();
     --s.openChannelCount;
   }
+} catch (...) {
+  RethrowAsMixerError();
 }
 
-void WaveMixPlay(MixPlayParams* params) {
+void WaveMixPlay(MixPlayParams* params) try {
   if (!params) Fail("nil parameters pointer passed to WaveMixPlay");
   MixSession& s = *CheckSession(params->session);
   currentSession = &s;
@@ -239,9 +244,11 @@ void WaveMixPlay(MixPlayParams* params) {
     return;
   }
   WriteNewOutput(s);
+} catch (...) {
+  RethrowAsMixerError();
 }
 
-void WaveMixFreeWave(HMixSession session, MixWave* wave) {
+void WaveMixFreeWave(HMixSession session, MixWave* wave) try {
   MixSession& s = *CheckSession(session);
   if (!IsLiveWave(wave)) Fail(kInvalidPointerText);
   for (int c = 0; c < kChannelCount; ++c)
@@ -259,12 +266,12 @@ void WaveMixFreeWave(HMixSession session, MixWave* wave) {
       p = next;
     }
   }
-  UnregisterWave(wave);
-  delete[] wave->header.data;
-  delete wave;
+  DestroyWave(wave);
+} catch (...) {
+  RethrowAsMixerError();
 }
 
-bool WaveMixWaveInUse(HMixSession session, const MixWave* wave) {
+bool WaveMixWaveInUse(HMixSession session, const MixWave* wave) try {
   const MixSession& s = *CheckSession(session);
   for (int c = 0; c < kChannelCount; ++c) {
     if (IsClosed(s, c)) continue;
@@ -279,6 +286,21 @@ bool WaveMixWaveInUse(HMixSession session, const MixWave* wave) {
     } while (n != tail);
   }
   return false;
+} catch (...) {
+  RethrowAsMixerError();
+}
+
+bool WaveMixSounding(HMixSession session) try {
+  const MixSession& s = *CheckSession(session);
+  if (deviceOwner == &s && !DeviceQueueEmpty()) return true;
+  for (int c = 0; c < kChannelCount; ++c) {
+    if (IsClosed(s, c)) continue;
+    for (const PlayNode* n = s.channels[c]; n; n = n->next)
+      if (n->end > s.mixPosition) return true;
+  }
+  return false;
+} catch (...) {
+  RethrowAsMixerError();
 }
 
 void ReleaseNodesEndedBy(MixSession& s, std::int32_t position) {

@@ -11,7 +11,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "mixer/mix_tier.h"
+#include "mixer/mix_bytes.h"
 #include "mixer/wavemix_internal.h"
 
 #if defined(__SSE2__)

@@ -138,7 +138,14 @@ void OpenWaveDevice(MixSession& s) {
   const platform::WindowHandle window = platform::CreateHiddenWindow(kCallbackClassName);
   if (!window) Fail("Failed to create callback window");
   std::unique_ptr<platform::WaveOutDevice> device;
-  if (const std::uint32_t r = platform::WaveOut().Open(s.deviceId, s.format, window, device); r != platform::kWaveOk) {
+  std::uint32_t r;
+  try {
+    r = platform::WaveOut().Open(s.deviceId, s.format, window, device);
+  } catch (...) {  // a library that throws instead of answering with a code
+    platform::DestroyWindow(window);
+    throw;
+  }
+  if (r != platform::kWaveOk) {
     platform::DestroyWindow(window);
     Fail("Failed to open waveform output device #" + std::to_string(r));
   }
@@ -349,7 +356,12 @@ void ReleasePlayedNodes(MixSession& s) { ReleaseNodesEndedBy(s, GetCurrentPositi
 std::intptr_t CallbackWindowProc(platform::WindowHandle window, std::uint32_t msg, std::uintptr_t wParam,
                                  std::intptr_t lParam) {
   if (msg == platform::kMsgWaveOutDone) {
-    WaveMixPump();
+    // The pump is the mixer too: its failures reach the loop as mixer errors.
+    try {
+      WaveMixPump();
+    } catch (...) {
+      RethrowAsMixerError();
+    }
     return 0;
   }
   return platform::DefWindowProc(window, msg, wParam, lParam);
@@ -388,16 +400,18 @@ void DelayRemix(std::int32_t, PlayNode* node) {
   // The new wave waits for the output already mixed instead of cutting into it.
   if (node && currentSession) {
     const std::int32_t shift = WrapAdd(currentSession->mixPosition, -node->start);
+    const std::int64_t bytes = static_cast<std::int64_t>(node->end) - node->start + 1;
     node->start = WrapAdd(node->start, shift);
-    node->end = WrapAdd(node->end, shift);  // an endless end wraps below start and is restored
-    if (node->start > node->end) node->end = kNoEnd;
+    // An endless node stays endless; a finite one keeps its length as far as
+    // the timeline reaches.
+    if (node->end != kNoEnd) node->end = TimelineEnd(node->start, bytes);
   }
   WaveMixPump();
 }
 
 // ---- activation ----
 
-void WaveMixActivate(HMixSession session, bool activate) {
+void WaveMixActivate(HMixSession session, bool activate) try {
   MixSession& s = *CheckSession(session);
   currentSession = &s;
   if (activate) {
@@ -424,6 +438,8 @@ void WaveMixActivate(HMixSession session, bool activate) {
   CloseWaveDevice(s);
   s.active = 0;
   if (deviceOwner == &s) deviceOwner = nullptr;
+} catch (...) {
+  RethrowAsMixerError();
 }
 
 }  // namespace wavemix

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <stdexcept>
 #include <string>
 #include <unordered_set>
 #include <utility>
@@ -26,6 +27,10 @@ std::unordered_set<const MixSession*>& LiveSessions() {
 }
 
 PlayNode closedMarker;
+
+// Made at start-up: once memory has run out, building the message could fail
+// too, while copying a made exception cannot.
+const EWaveMixError outOfMemory(kOutOfMemoryText);
 
 std::int32_t RateFromCode(int code) {
   switch (code) {
@@ -63,6 +68,20 @@ PlayNode* ChannelClosed() { return &closedMarker; }
 
 void Fail(const std::string& message) { throw EWaveMixError(message); }
 
+void RethrowAsMixerError() {
+  try {
+    throw;
+  } catch (const EWaveMixError&) {
+    throw;
+  } catch (const std::bad_alloc&) {
+    throw outOfMemory;
+  } catch (const std::length_error&) {
+    throw outOfMemory;
+  } catch (const std::exception& e) {
+    throw EWaveMixError(e.what());
+  }
+}
+
 bool IsLiveSession(const MixSession* session) { return session && LiveSessions().count(session) != 0; }
 
 MixSession* CheckSession(HMixSession session) {
@@ -71,7 +90,9 @@ MixSession* CheckSession(HMixSession session) {
   return session;
 }
 
-HMixSession WaveMixInit() {
+HMixSession WaveMixInit(std::uint32_t samplesPerSec) try {
+  if (samplesPerSec != 0 && samplesPerSec != 11025 && samplesPerSec != 22050 && samplesPerSec != 44100)
+    Fail("Invalid sample rate: use 11025, 22050 or 44100");
   if (!platform::RegisterWindowClass(kCallbackClassName, &CallbackWindowProc)) {
     std::uint32_t code = platform::LastError();
     if (code != platform::kErrorClassAlreadyExists && code != 0) Fail("Error registering class #" + std::to_string(code));
@@ -119,7 +140,9 @@ HMixSession WaveMixInit() {
   s.remixProc = settings.GetInt(section, "Remix", defaultRemix) == 2 ? &DelayRemix : &ResetRemix;
   s.goodWavePos = static_cast<std::uint8_t>(settings.GetInt(section, "GoodWavePos", defaultGoodWavePos));
   s.blockCount = std::clamp(settings.GetInt(section, "WaveBlocks", defaultWaveBlocks), 2, 6);
-  s.format.samplesPerSec = static_cast<std::uint32_t>(RateFromCode(settings.GetInt(section, "SamplesPerSec", defaultRateCode)));
+  s.format.samplesPerSec =
+      samplesPerSec ? samplesPerSec
+                    : static_cast<std::uint32_t>(RateFromCode(settings.GetInt(section, "SamplesPerSec", defaultRateCode)));
   s.format.avgBytesPerSec = s.format.channels * s.format.samplesPerSec;
 
   if (int v = settings.GetInt(section, "WaveBlockLen", 0); v != 0)
@@ -130,9 +153,26 @@ HMixSession WaveMixInit() {
     s.blockLength = std::min<std::int32_t>(static_cast<std::int32_t>(s.format.samplesPerSec / 11025) * 2048, kMaxBlockLength);
 
   return pending.Release();
+} catch (...) {
+  RethrowAsMixerError();
 }
 
-void WaveMixCloseSession(HMixSession session) {
+MixSettings WaveMixGetSettings(HMixSession session) try {
+  const MixSession& s = *CheckSession(session);
+  MixSettings settings;
+  settings.deviceId = s.deviceId;
+  settings.deviceName = s.deviceName;
+  settings.samplesPerSec = s.format.samplesPerSec;
+  settings.blockLength = s.blockLength;
+  settings.blockCount = s.blockCount;
+  settings.positionFromDevice = s.goodWavePos == 1;
+  settings.delayRemix = s.remixProc == &DelayRemix;
+  return settings;
+} catch (...) {
+  RethrowAsMixerError();
+}
+
+void WaveMixCloseSession(HMixSession session) try {
   MixSession* s = CheckSession(session);
   currentSession = s;
   WaveMixActivate(s, false);
@@ -141,6 +181,8 @@ void WaveMixCloseSession(HMixSession session) {
   s->magic1 = s->magic2 = 0;
   currentSession = nullptr;
   delete s;
+} catch (...) {
+  RethrowAsMixerError();
 }
 
 }  // namespace wavemix

@@ -102,7 +102,10 @@ SampleBuffer ChangeRate(SampleBuffer in, std::uint32_t fromRate, std::uint32_t t
   if (fromRate == 0 || toRate == 0) Unsupported();
   if (fromRate < toRate) {
     const std::uint32_t k = toRate / fromRate;
-    SampleBuffer out = AllocateSamples(static_cast<std::uint64_t>(in.size) * k);
+    // The one step that makes more than it is given.
+    const std::uint64_t n = static_cast<std::uint64_t>(in.size) * k;
+    if (n > kMaxWaveBytes) Fail(kOutOfMemoryText);
+    SampleBuffer out = AllocateSamples(n);
     Upsample(in.data.get(), in.size, k, out.data.get());
     return out;
   }
@@ -110,6 +113,26 @@ SampleBuffer ChangeRate(SampleBuffer in, std::uint32_t fromRate, std::uint32_t t
   SampleBuffer out = AllocateSamples(in.size / r);
   Downsample(in.data.get(), out.size, r, out.data.get());
   return out;
+}
+
+std::uint64_t ConvertedSize(std::uint64_t size, const platform::PcmFormat& file, const platform::PcmFormat& target) {
+  if (file.channels == target.channels && file.samplesPerSec == target.samplesPerSec &&
+      file.bitsPerSample == target.bitsPerSample)
+    return size;
+  if (file.bitsPerSample != 8) {
+    if (file.bitsPerSample != 16) return 0;
+    size /= 2;
+  }
+  if (file.channels != 1) {
+    if (file.channels == 0) return 0;
+    size /= file.channels;
+  }
+  if (file.samplesPerSec != target.samplesPerSec) {
+    if (file.samplesPerSec == 0 || target.samplesPerSec == 0) return 0;
+    if (file.samplesPerSec < target.samplesPerSec) return size * (target.samplesPerSec / file.samplesPerSec);
+    return size / ((static_cast<std::uint64_t>(file.samplesPerSec) + target.samplesPerSec / 2) / target.samplesPerSec);
+  }
+  return size;
 }
 
 SampleBuffer ConvertSamples(SampleBuffer in, const platform::PcmFormat& file, const platform::PcmFormat& target) {

@@ -43,8 +43,13 @@ void WaveRecordDeleter::operator()(MixWave* wave) const {
 }
 
 bool IsLiveWave(const MixWave* wave) { return wave && LiveWaves().count(wave) != 0; }
+bool WaveMixIsWave(const MixWave* wave) { return IsLiveWave(wave); }
 void RegisterWave(MixWave* wave) { LiveWaves().insert(wave); }
 void UnregisterWave(MixWave* wave) { LiveWaves().erase(wave); }
+void DestroyWave(MixWave* wave) {
+  UnregisterWave(wave);
+  WaveRecordDeleter{}(wave);
+}
 
 OwnedWave LoadWave(const platform::PcmFormat& target, const char* fileName, const WaveBytes* bytes) {
   OwnedWave wave(new (std::nothrow) MixWave{});
@@ -67,6 +72,9 @@ OwnedWave LoadWave(const platform::PcmFormat& target, const char* fileName, cons
   // A chunk that claims more than the file holds cannot be read in full; finding
   // that out before allocating keeps a lying size field from costing gigabytes.
   if (file.Remaining() < data.size) Fail("Failed to read data chunk");
+  // A small file can still declare a conversion into gigabytes; it is refused
+  // before anything is read or allocated for it.
+  if (ConvertedSize(data.size, wave->format, target) > kMaxWaveBytes) Fail(kOutOfMemoryText);
   SampleBuffer samples = AllocateSamples(data.size);
   if (file.Read(samples.data.get(), samples.size) != samples.size) Fail("Failed to read data chunk");
 
@@ -79,18 +87,16 @@ OwnedWave LoadWave(const platform::PcmFormat& target, const char* fileName, cons
   return wave;
 }
 
-MixWave* WaveMixOpenWave(HMixSession session, const char* fileName) {
+MixWave* WaveMixOpenWave(HMixSession session, const char* fileName) try {
   MixSession& s = *CheckSession(session);
   currentSession = &s;
   if (platform::WaveOut().QueryFormat(s.deviceId, s.format) != platform::kWaveOk)
     Fail("The waveform device can\u00B4t play this format");
   OwnedWave wave = LoadWave(s.format, fileName ? fileName : "");
-  try {
-    RegisterWave(wave.get());
-  } catch (const std::bad_alloc&) {
-    Fail(kOutOfMemoryText);
-  }
+  RegisterWave(wave.get());  // a failed insert is out of memory, said at the boundary
   return wave.release();
+} catch (...) {
+  RethrowAsMixerError();
 }
 
 }  // namespace wavemix

@@ -2,11 +2,8 @@
 
 namespace wavemix {
 
-TWaveMix::TWaveMix(platform::TopLevelWindow* owner) : TComponent(owner) {
-  session_ = WaveMixInit();
-  playParams_.size = sizeof(MixPlayParams);
-  playParams_.session = session_;
-}
+TWaveMix::TWaveMix(platform::TopLevelWindow* owner, std::uint32_t samplesPerSec)
+    : TComponent(owner), playParams_(WaveMixInit(samplesPerSec), 0, nullptr), session_(playParams_.session) {}
 
 TWaveMix::~TWaveMix() {
   // The mixer's errors cannot leave a destructor; a component whose session is
@@ -59,11 +56,7 @@ void TWaveMix::FreeWave(MixWave* wave) { WaveMixFreeWave(session_, wave); }
 
 void TWaveMix::PlayWave(std::int32_t channel, MixWave* wave, platform::WindowHandle notifyWindow, std::uint32_t flags,
                         std::uint16_t loops) {
-  playParams_.channel = channel;
-  playParams_.wave = wave;
-  playParams_.notifyWindow = notifyWindow;
-  playParams_.flags = flags;
-  playParams_.loops = loops;
+  playParams_ = MixPlayParams(session_, channel, wave, flags, loops, notifyWindow);
   WaveMixPlay(&playParams_);
 }
 

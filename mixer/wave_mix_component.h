@@ -14,8 +14,9 @@ namespace wavemix {
 
 class TWaveMix : public TComponent {
  public:
-  // Creates the session (inactive, every channel closed).
-  explicit TWaveMix(platform::TopLevelWindow* owner);
+  // Creates the session (inactive, every channel closed), at `samplesPerSec`
+  // when it is not 0 (see WaveMixInit).
+  explicit TWaveMix(platform::TopLevelWindow* owner, std::uint32_t samplesPerSec = 0);
   // Closes every channel (what is queued is dropped), deactivates, closes the session.
   ~TWaveMix() override;
 

@@ -49,6 +49,11 @@ constexpr int kPlayNodeCount = 100;
 // What a caller hands to WaveMixPlay. The handles are pointer-sized; `size` is
 // the record's real size (the mixer does not look at it).
 struct MixPlayParams {
+  MixPlayParams() = default;
+  MixPlayParams(HMixSession session, std::int32_t channel, MixWave* wave, std::uint32_t flags = 0,
+                std::uint16_t loops = 0, platform::WindowHandle notifyWindow = 0)
+      : session(session), channel(channel), wave(wave), notifyWindow(notifyWindow), flags(flags), loops(loops) {}
+
   std::uint16_t size = sizeof(MixPlayParams);
   HMixSession session = nullptr;
   std::int32_t channel = 0;  // with mixLruChannel, the chosen channel is written back here
@@ -108,8 +113,26 @@ struct MixSession {
 // The marker a closed channel's slot holds.
 PlayNode* ChannelClosed();
 
-// Session (creation reads WAVEMIX.INI from the configuration directory).
-HMixSession WaveMixInit();
+// What a session runs with, as WAVEMIX.INI and the device resolved it.
+struct MixSettings {
+  std::int32_t deviceId = 0;        // platform::kWaveMapper for the system's default output
+  std::string deviceName;           // also the name of the device's settings section
+  std::uint32_t samplesPerSec = 0;  // 11025, 22050 or 44100; always 8-bit mono
+  std::int32_t blockLength = 0;     // bytes an output block
+  std::int32_t blockCount = 0;      // output blocks that take turns
+  bool positionFromDevice = false;  // GoodWavePos=1: the play position comes from the device
+  bool delayRemix = false;          // Remix=2: new waves wait behind output already mixed
+};
+
+// Session (creation reads WAVEMIX.INI from the configuration directory). A
+// non-zero `samplesPerSec` (11025, 22050 or 44100) takes the place of the rate
+// the settings give, and a block length the settings leave open follows it.
+HMixSession WaveMixInit(std::uint32_t samplesPerSec = 0);
+MixSettings WaveMixGetSettings(HMixSession session);
+// Whether anything of the session is still to be heard: a wave waiting or
+// sounding on an open channel beyond what has been mixed, or mixed output that
+// the device has not given back.
+bool WaveMixSounding(HMixSession session);
 void WaveMixCloseSession(HMixSession session);
 void WaveMixActivate(HMixSession session, bool activate);
 
@@ -122,6 +145,9 @@ void WaveMixPlay(MixPlayParams* params);
 // Waves. A wave outlives sessions; only WaveMixFreeWave releases it.
 MixWave* WaveMixOpenWave(HMixSession session, const char* fileName);
 void WaveMixFreeWave(HMixSession session, MixWave* wave);
+// Whether `wave` was loaded and is not freed yet, as IsWindow tells of a window
+// handle: for checks of who releases what, never needed to use a wave.
+bool WaveMixIsWave(const MixWave* wave);
 // Whether a channel queue or a held request of the session still holds the wave.
 // A wave leaves its queue once the device has played it to its end; from then on
 // freeing it cuts nothing off (mixed output is a copy).

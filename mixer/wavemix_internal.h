@@ -1,9 +1,11 @@
 // The mixer's unit-wide state and the routines its entry points share. Not for
 // callers of the mixer; tests use it to look inside.
 #pragma once
+#include <algorithm>
 #include <cstdint>
 #include <string>
 
+#include "mixer/mix_bytes.h"
 #include "mixer/wavemix.h"
 
 namespace wavemix {
@@ -17,11 +19,29 @@ inline const char* const kChannelNotOpenText = "The specified channel was not op
 inline const char* const kInvalidChannelText = "Invalid channel number";
 
 [[noreturn]] void Fail(const std::string& message);
+// For the catch clause of every entry point: rethrows what is being handled as
+// the mixer's own error, so that callers only ever see EWaveMixError. A failed
+// allocation (also a container asked to grow past its limit) becomes the
+// out-of-memory text; any other standard exception keeps its text.
+[[noreturn]] void RethrowAsMixerError();
 
 // Positions are 32-bit and a long session's timeline wraps; do the sums in
 // unsigned arithmetic so that wrapping is defined.
 inline std::int32_t WrapAdd(std::int32_t a, std::int32_t b) {
   return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
+}
+
+// The end of a node that starts at `start` and sounds `bytes` bytes (one byte
+// short of them: the node sounds on [start, end)), worked out in 64 bits. An end
+// past the top of the timeline becomes its last position, kNoEnd - 1: the node
+// then sounds for as long as the timeline can place it (at 44100 bytes a second
+// over thirteen hours from 0), where a wrapped end would fall before its start
+// and the node would not sound at all. Refusing such a request instead would
+// silence it too, since the game ignores the errors of its play requests. (What
+// comes after the top is another matter: a session that sounds without a pause
+// until its timeline wraps is not provided for.)
+inline std::int32_t TimelineEnd(std::int64_t start, std::int64_t bytes) {
+  return static_cast<std::int32_t>(std::min<std::int64_t>(start + bytes - 1, kNoEnd - 1));
 }
 
 // --- sessions and waves alive now (handles are checked against these, never
@@ -30,6 +50,9 @@ bool IsLiveSession(const MixSession* session);
 bool IsLiveWave(const MixWave* wave);
 void RegisterWave(MixWave* wave);
 void UnregisterWave(MixWave* wave);
+// Unregisters a wave and releases it with its samples: the one place a loaded
+// wave is deleted.
+void DestroyWave(MixWave* wave);
 // The session behind a handle, or "Invalid Session handle".
 MixSession* CheckSession(HMixSession session);
 
@@ -80,11 +103,6 @@ void RestartIfIdle(MixSession& s);
 std::int32_t AddDelta(std::uint32_t deviceBytes, std::int32_t delta);
 std::int32_t SubtractDelta(std::uint32_t deviceBytes, std::int32_t delta);
 
-// Mixing. MixBytes stores, for each of the n bytes, 128 plus the sum of every
-// source's (byte - 128), clipped to 0..255; one source is a plain copy. At most
-// kChannelCount sources. MixBytesReference is the same, a byte at a time.
-void MixBytes(std::uint8_t* dest, const std::uint8_t* const* sources, int count, std::int32_t n);
-void MixBytesReference(std::uint8_t* dest, const std::uint8_t* const* sources, int count, std::int32_t n);
 // Mixes the current session's channels into `block` from mixPosition on and
 // advances mixPosition by a block. False (and the block, with `write`, free
 // again) when there is no block or nothing sounds at or after mixPosition.

@@ -23,7 +23,10 @@ std::filesystem::path ConfigDirectory();
 class ProfileFile {
  public:
   static ProfileFile Parse(std::string_view text);
-  // The file `fileName` in ConfigDirectory(); an unreadable or missing file is empty.
+  // The file `fileName` in ConfigDirectory(). A missing or unreadable file, one
+  // that is not a regular file (a directory, a FIFO) or one over a megabyte
+  // reads as empty, so every setting keeps its default. Never blocks, never throws
+  // but std::bad_alloc.
   static ProfileFile Load(const std::string& fileName);
 
   // The value of the first `key` in the first section named `section`, as an

@@ -30,9 +30,12 @@ RiffFile::~RiffFile() { Close(); }
 
 bool RiffFile::Open(const std::string& path) {
   Close();
+  // Without O_NONBLOCK, opening a FIFO waits for a writer that may never come;
+  // with it the open returns at once and fstat below refuses what is not a
+  // regular file. A regular file's reads do not look at the flag.
   int fd;
   do {
-    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return false;
   struct stat st {};

@@ -34,7 +34,8 @@ class RiffFile {
   RiffFile(const RiffFile&) = delete;
   RiffFile& operator=(const RiffFile&) = delete;
 
-  // Opens a regular file for reading. False if it cannot be opened or is not a regular file.
+  // Opens a regular file for reading without ever blocking. False if it cannot be
+  // opened or is anything else (a directory, a FIFO, a device).
   bool Open(const std::string& path);
   // Reads from `size` bytes of memory that the caller keeps alive until Close.
   void OpenMemory(const void* data, std::size_t size);

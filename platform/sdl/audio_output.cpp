@@ -35,6 +35,10 @@ AudioOutput::AudioOutput(Kind kind) : kind_(kind) {
   if (const char* slow = std::getenv("ORVAN_AUDIO_SLOW_CALLBACK_MS")) slowCallbackMs_ = std::clamp(std::atoi(slow), 0, 1000);
   if (kind_ == Kind::kDevice) {
     snd_lib_error_set_handler(&QuietAlsaErrors);  // SDL opens the same library
+    // Starting audio starts SDL's events, which would take SIGINT and SIGTERM
+    // for a quit event that a program without a window never reads: the signals
+    // would be swallowed. Termination is the program's own business.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     subsystemReady_ = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
     if (!subsystemReady_) error_ = SDL_GetError();
     // SDL announces devices coming and going by pushing events from its own

@@ -58,6 +58,10 @@ struct SdlBackend::NativeWindow {
   Bitmap shown;
   SDL_Surface* shownOn = nullptr;
   bool showAll = true;
+  // In the window the picture fills it at the program's scale; in fullscreen it
+  // is shown at the largest whole scale the screen holds, centred on black.
+  bool fullscreen = false;
+  Placement placed;  // as last presented, which is where clicks are mapped back
   ~NativeWindow() {
     if (frame) SDL_FreeSurface(frame);
     if (window && lost) x11::BeforeDestroyingLostWindow(window);
@@ -194,8 +198,10 @@ void SdlBackend::Translate(const void* raw) {
       if (!n) return;
       in.kind = e.type == SDL_MOUSEBUTTONDOWN ? InputEvent::Kind::kMouseDown : InputEvent::Kind::kMouseUp;
       in.window = n->owner->Handle();
-      in.x = e.button.x / scale_;
-      in.y = e.button.y / scale_;
+      // A click on the black around a fullscreen picture lands outside every control.
+      const auto back = [](int at, int origin, int scale) { return at < origin ? -1 : (at - origin) / scale; };
+      in.x = back(e.button.x, n->placed.x, n->placed.scale);
+      in.y = back(e.button.y, n->placed.y, n->placed.scale);
       input_.push_back(in);
       return;
     }
@@ -204,6 +210,11 @@ void SdlBackend::Translate(const void* raw) {
       if (e.key.repeat) return;
       NativeWindow* n = FindNative(e.key.windowID);
       if (!n) return;
+      // F11 and Alt+Enter belong to the window, not to the game.
+      if (e.key.keysym.sym == SDLK_F11 || (e.key.keysym.sym == SDLK_RETURN && (e.key.keysym.mod & KMOD_ALT))) {
+        if (e.type == SDL_KEYDOWN && n->owner->WindowKind() == TopLevelWindow::Kind::kForm) ToggleFullscreen(*n);
+        return;
+      }
       switch (e.key.keysym.sym) {
         case SDLK_SPACE: in.key = Key::kSpace; break;
         case SDLK_RETURN:
@@ -249,6 +260,7 @@ void SdlBackend::Translate(const void* raw) {
 void SdlBackend::WindowShown(TopLevelWindow& window) {
   auto native = std::make_unique<NativeWindow>();
   native->owner = &window;
+  native->placed = {scale_, 0, 0};
   const int w = window.ClientWidth() * scale_, h = window.ClientHeight() * scale_;
   int x = window.Left() * scale_, y = window.Top() * scale_;
   SDL_Rect usable{0, 0, 1024, 768};
@@ -275,12 +287,28 @@ void SdlBackend::WindowShown(TopLevelWindow& window) {
     if (form) SDL_SetWindowModalFor(native->window, form);  // the same, on other video drivers
     SDL_RaiseWindow(native->window);
   }
+  NativeWindow& shown = *native;
   natives_[&window] = std::move(native);
+  if (options_.fullscreen && !box) ToggleFullscreen(shown);
   // The title is up: the sound font loads meanwhile, so the first piece need not wait for it.
   if (fluid_ && window.WindowKind() == TopLevelWindow::Kind::kForm) fluid_->Preload();
 }
 
 void SdlBackend::WindowClosed(TopLevelWindow& window) { natives_.erase(&window); }
+
+void SdlBackend::ToggleFullscreen(NativeWindow& n) {
+  // The desktop's own fullscreen: the display mode stays, the window covers it,
+  // and leaving gives the window its old size back.
+  if (SDL_SetWindowFullscreen(n.window, n.fullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) return;
+  n.fullscreen = !n.fullscreen;
+  n.showAll = true;
+  Present(*n.owner, {0, 0, n.owner->ClientWidth(), n.owner->ClientHeight()});
+}
+
+SdlBackend::Placement SdlBackend::PlacementOf(TopLevelWindow& window) const {
+  auto it = natives_.find(&window);
+  return it == natives_.end() ? Placement{scale_, 0, 0} : it->second->placed;
+}
 
 void SdlBackend::Present(TopLevelWindow& window, Rect damaged) {
   auto it = natives_.find(&window);
@@ -297,8 +325,14 @@ void SdlBackend::Present(TopLevelWindow& window, Rect damaged) {
     n.showAll = true;  // this frame's changes are not shown: the next Present sends everything
     return;
   }
+  Placement place{scale_, 0, 0};
+  if (n.fullscreen) {
+    place.scale = std::max(1, std::min(screen->w / frame.Width(), screen->h / frame.Height()));
+    place.x = std::max(0, (screen->w - frame.Width() * place.scale) / 2);
+    place.y = std::max(0, (screen->h - frame.Height() * place.scale) / 2);
+  }
   // A new surface holds nothing of ours; otherwise it holds `shown`, all but what changed.
-  const bool whole = n.showAll || screen != n.shownOn || n.shown.Width() != frame.Width() ||
+  const bool whole = n.showAll || screen != n.shownOn || place != n.placed || n.shown.Width() != frame.Width() ||
                      n.shown.Height() != frame.Height();
   std::vector<Rect> changed;
   if (whole) changed.push_back({0, 0, frame.Width(), frame.Height()});
@@ -306,14 +340,20 @@ void SdlBackend::Present(TopLevelWindow& window, Rect damaged) {
   if (changed.empty()) return;
   // Our own enlarging copy where the display's pixels are laid out as ours (the
   // usual 24-bit X display): unlike SDL's scaler it skips what the display holds already.
+  const int s = place.scale;
   const bool sameLayout = screen->format->format == SDL_PIXELFORMAT_RGB888 && !SDL_MUSTLOCK(screen) &&
-                          screen->w >= frame.Width() * scale_ && screen->h >= frame.Height() * scale_;
+                          screen->w >= place.x + frame.Width() * s && screen->h >= place.y + frame.Height() * s;
   std::vector<SDL_Rect> sent;
-  sent.reserve(changed.size());
+  sent.reserve(changed.size() + 1);
+  if (whole && n.fullscreen) {  // the border around the picture
+    SDL_FillRect(screen, nullptr, SDL_MapRGB(screen->format, 0, 0, 0));
+    sent.push_back({0, 0, screen->w, screen->h});
+  }
   for (const Rect& r : changed) {
-    SDL_Rect dst{r.left * scale_, r.top * scale_, r.Width() * scale_, r.Height() * scale_};
+    SDL_Rect dst{place.x + r.left * s, place.y + r.top * s, r.Width() * s, r.Height() * s};
     if (sameLayout) {
-      CopyScaled(frame, r, scale_, screen->pixels, screen->pitch, whole ? nullptr : &n.shown);
+      auto* topLeft = static_cast<std::uint8_t*>(screen->pixels) + place.y * screen->pitch + place.x * 4;
+      CopyScaled(frame, r, s, topLeft, screen->pitch, whole ? nullptr : &n.shown);
     } else {
       SDL_Rect src{r.left, r.top, r.Width(), r.Height()};
       SDL_BlitScaled(n.frame, &src, screen, &dst);  // nearest neighbour: crisp pixels
@@ -329,6 +369,7 @@ void SdlBackend::Present(TopLevelWindow& window, Rect damaged) {
         std::copy(frame.Row(y) + r.left, frame.Row(y) + r.right, n.shown.Row(y) + r.left);
   }
   n.shownOn = screen;
+  n.placed = place;
   n.showAll = false;
 }
 

@@ -21,6 +21,7 @@ struct SdlOptions {
   int scale = 0;              // 0: the largest that fits the display comfortably
   std::string soundFont;      // empty: the system's General MIDI sound font
   bool sound = true;          // false: a silent output on the real clock, and no music
+  bool fullscreen = false;    // the main window starts fullscreen (F11 and Alt+Enter switch)
 };
 
 class SdlBackend final : public Backend, public PlayerSeat {
@@ -63,6 +64,14 @@ class SdlBackend final : public Backend, public PlayerSeat {
 
  private:
   struct NativeWindow;
+  // Where a window's picture lies on its surface: the scale and the top left.
+  struct Placement {
+    int scale = 1, x = 0, y = 0;
+    bool operator==(const Placement&) const = default;
+  };
+  Placement PlacementOf(TopLevelWindow& window) const;
+  // Switches the main window between the desktop's fullscreen and its own size.
+  void ToggleFullscreen(NativeWindow& native);
   void Translate(const void* sdlEvent);
   NativeWindow* FindNative(std::uint32_t sdlWindowId);
   // Ending on request from outside: see program_ending.h.

@@ -37,9 +37,10 @@ bool SdlBackend::ClickControl(TopLevelWindow& window, const std::string& control
   e.button.which = 0;  // the system mouse, not a touch
   e.button.button = SDL_BUTTON_LEFT;
   e.button.clicks = 1;
-  // The middle of the control's middle pixel, in the window's scaled pixels.
-  e.button.x = (b.left + b.Width() / 2) * scale_ + scale_ / 2;
-  e.button.y = (b.top + b.Height() / 2) * scale_ + scale_ / 2;
+  // The middle of the control's middle pixel, where the window shows it.
+  const Placement at = PlacementOf(window);
+  e.button.x = at.x + (b.left + b.Width() / 2) * at.scale + at.scale / 2;
+  e.button.y = at.y + (b.top + b.Height() / 2) * at.scale + at.scale / 2;
   for (const Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
     e.type = type;
     e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;

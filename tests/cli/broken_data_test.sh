@@ -48,6 +48,15 @@ for help in --help -h; do
   [ -s err.txt ] && fail "orvan4 $help: wrote to standard error"
 done
 
+# ---- a settings file that is a FIFO or a folder reads as no settings file: the
+# game starts with the mixer's defaults instead of waiting or failing
+for kind in fifo folder; do
+  mkdir -p "$work/config-$kind"
+  if [ "$kind" = fifo ]; then mkfifo "$work/config-$kind/WAVEMIX.INI"; else mkdir "$work/config-$kind/WAVEMIX.INI"; fi
+  ORVAN_CONFIG_DIR="$work/config-$kind" timeout 30 "$orvan4" --headless --auto > /dev/null 2> err.txt ||
+    fail "WAVEMIX.INI as a $kind: status $?: $(cat err.txt)"
+done
+
 # ---- --check on the good data
 "$orvan4" --check > out.txt || fail "--check failed on good data: $(cat out.txt)"
 grep -q '^orvan4: all 59 files in .* are good$' out.txt || fail "--check said: $(cat out.txt)"

@@ -2,8 +2,9 @@
 # The game on a real X display under a window manager. Its credits box is a modal
 # dialog of the main window; ended from outside while the box is open, the game
 # must end within 2 seconds, with a status and a standard error that say why. So
-# must the automatic player where the story cannot go on. Every window carries
-# the game's icon.
+# must the automatic player where the story cannot go on. Fullscreen comes and
+# goes with F11 and Alt+Enter, and clicks still find the controls. Every window
+# carries the game's icon.
 #   desktop_ending_test.sh ORVAN4
 # Exits 77 (skipped) where there is no virtual X server or window manager.
 set -uo pipefail
@@ -41,10 +42,9 @@ for _ in $(seq 100); do
   sleep 0.05
 done
 
-# Starts the game, waits for its window and opens the credits box with a click
-# on "Ab.". Sets `game` and `window`.
-start_with_credits_open() {
-  SDL_AUDIODRIVER=dummy XDG_RUNTIME_DIR="$work" "$orvan4" > "$work/out" 2> "$work/err" &
+# Starts the game with options "$@" and waits for its window. Sets `game` and `window`.
+start_game() {
+  SDL_AUDIODRIVER=dummy XDG_RUNTIME_DIR="$work" "$orvan4" "$@" > "$work/out" 2> "$work/err" &
   game=$!
   window=""
   for _ in $(seq 200); do
@@ -53,6 +53,13 @@ start_with_credits_open() {
     sleep 0.05
   done
   [ -n "$window" ] || fail "the game's window did not appear"
+}
+geometry() { xdotool getwindowgeometry "$window" | sed -n 's/ *Geometry: //p'; }
+
+# Starts the game, waits for its window and opens the credits box with a click
+# on "Ab.". Sets `game` and `window`.
+start_with_credits_open() {
+  start_game
   sleep 0.3  # the first frames
   local width
   width=$(xdotool getwindowgeometry --shell "$window" | sed -n 's/^WIDTH=//p')
@@ -148,6 +155,45 @@ kill -TERM "$game"
 wait_for_end "$since"
 [ "$status" -eq 143 ] || fail "status $status, not 128 + SIGTERM"
 [ ! -s "$work/err" ] || fail "unexpected standard error: $(cat "$work/err")"
+
+echo "Fullscreen: F11 covers the screen, clicks still find START, F11 gives the old size back:"
+start_game --scale 2 --trace "$work/fs.jsonl"
+sleep 0.3
+windowed=$(geometry)
+[ "$windowed" = "602x528" ] || fail "the window is $windowed, not 602x528 at scale 2"
+# Switches with key $1 and waits for the window to take size $2.
+switch_to() {
+  xdotool windowactivate --sync "$window" key "$1"
+  for _ in $(seq 60); do [ "$(geometry)" = "$2" ] && return; sleep 0.05; done
+  fail "after $1 the window is $(geometry), not $2"
+}
+switch_to F11 1280x1024
+xprop -id "$window" _NET_WM_STATE | grep -q _NET_WM_STATE_FULLSCREEN || fail "not in the desktop's fullscreen state"
+# 1280 x 1024 holds the 301 x 264 picture three times, centred: START's middle
+# (134, 232) shows at (188 + 3 * 134, 116 + 3 * 232).
+xdotool mousemove $((188 + 3 * 134 + 1)) $((116 + 3 * 232 + 1)) click 1
+for _ in $(seq 60); do grep -q '"ev":"button","control":"start_b"' "$work/fs.jsonl" && break; sleep 0.05; done
+grep -q '"ev":"button","control":"start_b"' "$work/fs.jsonl" || fail "a click on START in fullscreen did not press it"
+echo "  fullscreen 1280x1024, START pressed by a click at its scaled place"
+switch_to alt+Return "$windowed"
+switch_to F11 1280x1024
+switch_to F11 "$windowed"
+echo "  F11, Alt+Enter and F11 again switched back and forth: $windowed"
+# START has the focus since its click: an Enter that reached the game would press it again.
+[ "$(grep -c '"ev":"button","control":"start_b"' "$work/fs.jsonl")" -eq 1 ] || fail "the switching keys reached the game"
+kill -TERM "$game"
+wait "$game"
+game=""
+[ ! -s "$work/err" ] || fail "unexpected standard error: $(cat "$work/err")"
+
+echo "--fullscreen starts so:"
+start_game --fullscreen
+for _ in $(seq 60); do [ "$(geometry)" = "1280x1024" ] && break; sleep 0.05; done
+[ "$(geometry)" = "1280x1024" ] || fail "the window did not start fullscreen: $(geometry)"
+echo "  $(geometry)"
+kill -TERM "$game"
+wait "$game"
+game=""
 
 echo "The automatic player on the window, where the first picture is missing:"
 mkdir "$work/game"

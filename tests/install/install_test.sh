@@ -77,7 +77,7 @@ for size in 16 32 48 64 128 256; do
   [[ $kind == "PNG image data, $size x $size,"* ]] || fail "$icon: $kind"
 done
 
-echo "The manual pages render without warnings and describe every option:"
+echo "The manual pages render without warnings and describe the options, all and only:"
 pages=("$prefix/share/man/man6/orvan4.6"* )
 programs=("$link")
 if [ -n "$wavemix" ]; then
@@ -92,9 +92,12 @@ for i in "${!pages[@]}"; do
   for section in NAME SYNOPSIS DESCRIPTION ENVIRONMENT FILES "EXIT STATUS"; do
     grep -q "^$section" "$work/page" || fail "$page has no $section"
   done
-  for option in $("${programs[$i]}" --help 2>&1 | grep -o -- '--[a-z][a-z-]*' | sort -u); do
-    grep -q -- "$option\b" "$work/page" || fail "$page does not describe $option"
-  done
+  "${programs[$i]}" --help 2>&1 | grep -o -- '--[a-z][a-z-]*' | sort -u > "$work/known"
+  grep -o -- '--[a-z][a-z-]*' "$work/page" | sort -u > "$work/described"
+  missing=$(comm -23 "$work/known" "$work/described")
+  [ -z "$missing" ] || fail "$page does not describe" $missing
+  unknown=$(comm -13 "$work/known" "$work/described")
+  [ -z "$unknown" ] || fail "$page describes what $(basename "${programs[$i]}") does not know:" $unknown
   echo "  $(basename "$page"): $(wc -l < "$work/page") lines"
 done
 

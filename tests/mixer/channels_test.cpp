@@ -25,13 +25,7 @@ class Channels : public MixerTest {
     WaveMixActivate(s_, true);
   }
   MixPlayParams Params(int channel, MixWave* wave, std::uint32_t flags = 0, std::uint16_t loops = 0) {
-    MixPlayParams p;
-    p.session = s_;
-    p.channel = channel;
-    p.wave = wave;
-    p.flags = flags;
-    p.loops = loops;
-    return p;
+    return MixPlayParams(s_, channel, wave, flags, loops);
   }
   void Play(int channel, MixWave* wave, std::uint32_t flags = 0, std::uint16_t loops = 0) {
     MixPlayParams p = Params(channel, wave, flags, loops);
@@ -176,21 +170,50 @@ TEST_F(Channels, PlacesRequestsOnTheTimeline) {
   EXPECT_EQ(s_->mixPosition, 9299 + s_->blockCount * s_->blockLength);
 }
 
-TEST_F(Channels, EndlessAndWrappingEnds) {
+TEST_F(Channels, EndlessAndOverlongEnds) {
   Ready();
   MixWave* w = WaveOfLength(1000);
   Play(7, w, 0, kLoopForever);
   Play(7, w);  // behind an endless wave: starts at "never", so never ends
   EXPECT_EQ(Queue(7), (Pos{{0, kNoEnd}, {kNoEnd, kNoEnd}}));
-  // A timeline near the top of the 32-bit range wraps instead of overflowing.
+  // Near the top of the 32-bit timeline a wave ends at its last position
+  // instead of wrapping round to before its start, where it would never sound.
   s_->mixPosition = kNoEnd - 499;
   Play(0, w, 0, 1);
-  EXPECT_EQ(Queue(0), (Pos{{kNoEnd - 499, static_cast<std::int32_t>(0x7FFFFFFFu - 499u + 1999u)}}));
-  // 65535 plays of a 40000-byte wave run past 2^31 and wrap as well.
+  EXPECT_EQ(Queue(0), (Pos{{kNoEnd - 499, kNoEnd - 1}}));
+  // 65535 plays of a 40000-byte wave run past 2^31: they end there as well.
   WaveMixFlushChannel(s_, 0, mixNoRemix);
   s_->mixPosition = 0;
   Play(0, WaveOfLength(40000), 0, 0xFFFE);
-  EXPECT_EQ(Queue(0), (Pos{{0, static_cast<std::int32_t>(40000u * 0xFFFFu - 1u)}}));
+  EXPECT_EQ(Queue(0), (Pos{{0, kNoEnd - 1}}));
+}
+
+TEST_F(Channels, LoopedLengthsStopAtTheTopOfTheTimeline) {
+  Ready();
+  MixWave* w = WaveOfLength(100000);
+  Play(7, w, 0, kLoopForever);  // keeps the timeline from restarting at 0
+  // 21474 plays are 2,147,400,000 bytes: from 83,647 they end exactly on the
+  // timeline's last position, kNoEnd - 1.
+  const struct {
+    std::int32_t start;
+    std::uint16_t loops;
+    std::int32_t end;
+  } cases[] = {
+      {0, 21473, 2147399999},            // fits with room to spare
+      {83646, 21473, kNoEnd - 2},         // one short of the top
+      {83647, 21473, kNoEnd - 1},         // exactly to the top
+      {83648, 21473, kNoEnd - 1},         // one past: held at the top
+      {0, 21474, kNoEnd - 1},             // the product passes 2^31
+      {0, 42949, kNoEnd - 1},             // and 2^32, which used to leave 32 KB
+      {kNoEnd - 10, 0, kNoEnd - 1},       // a single play near the top
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "start " << c.start << " loops " << c.loops);
+    WaveMixFlushChannel(s_, 0, mixNoRemix);
+    s_->mixPosition = c.start;
+    Play(0, w, 0, c.loops);
+    EXPECT_EQ(Queue(0), (Pos{{c.start, c.end}}));
+  }
 }
 
 TEST_F(Channels, ARequestOnAnIdleSessionRestartsTheTimeline) {

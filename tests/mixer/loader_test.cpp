@@ -106,6 +106,19 @@ TEST_F(Loader, NamesAMissingFile) {
   EXPECT_EQ(LoadError(session_, files_.path().string()), "Failed to open wave file " + files_.path().string());
 }
 
+TEST_F(Loader, OpensOnlyRegularFilesAndNeverWaits) {
+  Init();
+  for (NotARegularFile kind : kNotARegularFile) {
+    SCOPED_TRACE(Describe(kind));
+    if (kind == NotARegularFile::kUnreadable && !PermissionsApply()) continue;  // root reads it anyway
+    const std::string path = (files_.path() / ("odd" + std::to_string(static_cast<int>(kind)) + ".wav")).string();
+    Make(kind, path, Wav(1, 11025, 8, {1, 2, 3}));
+    std::string error;
+    EXPECT_TRUE(RunsWithoutAWriter(path, [&] { error = LoadError(session_, path); }));
+    EXPECT_EQ(error, "Failed to open wave file " + path);
+  }
+}
+
 TEST_F(Loader, AsksTheDeviceAboutTheFormatFirst) {
   platform::VirtualWaveOut::DeviceConfig refusing;
   refusing.refusedRates = {11025};

@@ -7,7 +7,7 @@
 #include <array>
 #include <random>
 
-#include "mixer/mix_tier.h"
+#include "mixer/mix_bytes.h"
 #include "tests/mixer/output_test_support.h"
 
 namespace wavemix::test {

@@ -94,6 +94,26 @@ TEST_F(Pump, PlaysAWaveToItsEndThenTheDeviceRunsDry) {
   for (int i = 0; i < s->blockCount; ++i) EXPECT_EQ(outputBlocks[i]->available, 1);
 }
 
+// What a program that plays and waits asks: is anything still to be heard?
+TEST_F(Pump, ASessionSoundsUntilItsLastBlockHasPlayed) {
+  MixSession* s = Ready();
+  EXPECT_FALSE(WaveMixSounding(s));
+  MixWave* w = Load(Wav(1, 11025, 8, Ramp(5000)));
+  Play(0, w);
+  EXPECT_TRUE(WaveMixSounding(s));
+  RunFor(400);  // the wave is mixed to its end, but the device still holds blocks of it
+  EXPECT_TRUE(WaveMixSounding(s));
+  RunUntilQuiet();
+  EXPECT_FALSE(WaveMixSounding(s));
+  Play(1, w, 0, kLoopForever);  // endless: it sounds until flushed
+  RunFor(2000);
+  EXPECT_TRUE(WaveMixSounding(s));
+  WaveMixFlushChannel(s, 1, 0);
+  RunUntilQuiet();
+  EXPECT_FALSE(WaveMixSounding(s));
+  EXPECT_THROW(WaveMixSounding(nullptr), EWaveMixError);
+}
+
 TEST_F(Pump, ASleepLetsTheDeviceRunDryAndTheWaveGoesOnAfterIt) {
   Ready();
   const Bytes samples = Ramp(20000);
@@ -173,6 +193,20 @@ TEST_F(Remix, TheDelayStrategyWaitsForTheMixedOutput) {
   const Bytes& played = Played().stream;
   EXPECT_EQ(Slice(played, 0, 6144), Slice(a, 0, 6144));
   EXPECT_EQ(Slice(played, 6144, 7143), Mix2(Slice(a, 6144, 7143), Slice(b, 0, 999)));
+}
+
+TEST_F(Remix, TheDelayStrategyKeepsAnOverlongWaveFinite) {
+  WriteSettings("[default]\nRemix=2\n");
+  MixSession* s = Ready();
+  Play(0, Load(Wav(1, 11025, 8, Ramp(30000)), "a.wav"));
+  RunFor(100);
+  const std::int32_t mixed = s->mixPosition;
+  // 65535 plays of 40000 bytes end at the top of the timeline; moved behind the
+  // mixed output they still end there, and do not turn endless.
+  Play(1, Load(Wav(1, 11025, 8, Ramp(40000)), "b.wav"), mixHighPriority, 0xFFFE);
+  ASSERT_NE(s->channels[1], nullptr);
+  EXPECT_EQ(s->channels[1]->start, mixed);
+  EXPECT_EQ(s->channels[1]->end, kNoEnd - 1);
 }
 
 TEST_F(Remix, BlocksTheRemixDoesNotFillStayFree) {

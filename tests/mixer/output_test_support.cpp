@@ -39,12 +39,7 @@ Bytes OutputTest::Ramp(std::size_t n, std::uint8_t first) {
 }
 
 void OutputTest::Play(int channel, MixWave* wave, std::uint32_t flags, std::uint16_t loops) {
-  MixPlayParams p;
-  p.session = session_;
-  p.channel = channel;
-  p.wave = wave;
-  p.flags = flags;
-  p.loops = loops;
+  MixPlayParams p(session_, channel, wave, flags, loops);
   WaveMixPlay(&p);
 }
 

@@ -3,7 +3,10 @@
 // size fields claim. Every case runs on a file and on the same bytes in memory.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "platform/riff_file.h"
+#include "platform/wave_file.h"
 #include "tests/mixer/test_support.h"
 
 namespace wavemix::test {
@@ -101,6 +104,33 @@ TEST_P(Riff, LargeReadsMatchTheBytes) {
   ASSERT_EQ(file_.Read(got.data() + 3, 70000), 70000u);
   ASSERT_EQ(file_.Read(got.data() + 70003, got.size()), got.size() - 70003);
   EXPECT_EQ(got, payload);
+}
+
+// What the WAVE writer makes, the reader takes apart again: the format as given,
+// the samples whole, an odd length padded so that the form stays word-aligned.
+TEST(WaveWriter, WritesWhatTheReaderReadsBack) {
+  for (const Bytes& samples : {Bytes{}, Bytes{1, 2, 3}, Bytes{9, 8, 7, 6}}) {
+    SCOPED_TRACE(samples.size());
+    const platform::PcmFormat format = platform::PcmFormatOf(2, 22050, 16);
+    const Bytes file = platform::EncodeWave(format, samples);
+    EXPECT_EQ(file.size(), 44 + samples.size() + samples.size() % 2);
+    RiffFile riff;
+    riff.OpenMemory(file.data(), file.size());
+    RiffChunk form, fmt, data;
+    ASSERT_TRUE(riff.DescendRiff(form, FourCC('W', 'A', 'V', 'E')));
+    EXPECT_EQ(form.end, file.size());
+    ASSERT_TRUE(riff.DescendChunk(fmt, form, FourCC('f', 'm', 't', ' ')));
+    platform::PcmFormat read;
+    ASSERT_EQ(riff.Read(&read, sizeof read), sizeof read);
+    EXPECT_EQ(std::memcmp(&read, &format, sizeof read), 0);
+    EXPECT_EQ(read.blockAlign, 4);
+    EXPECT_EQ(read.avgBytesPerSec, 88200u);
+    ASSERT_TRUE(riff.Ascend(fmt));
+    ASSERT_TRUE(riff.DescendChunk(data, form, FourCC('d', 'a', 't', 'a')));
+    Bytes back(riff.Remaining());
+    riff.Read(back.data(), back.size());
+    EXPECT_EQ(back, samples);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(FileAndMemory, Riff, ::testing::Bool(),

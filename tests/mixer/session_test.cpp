@@ -2,7 +2,13 @@
 // and the handle check.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <new>
+#include <stdexcept>
+#include <system_error>
+
 #include "mixer/wavemix_internal.h"
+#include "platform/backend.h"
 #include "platform/window.h"
 #include "tests/mixer/test_support.h"
 
@@ -77,7 +83,159 @@ TEST_F(Session, ResolvesTheSettings) {
     EXPECT_EQ(s->blockCount, c.blockCount);
     EXPECT_EQ(s->goodWavePos, c.goodWavePos);
     EXPECT_EQ(s->remixProc, c.delayRemix ? &DelayRemix : &ResetRemix);
+    // What a caller is told is what the session runs with.
+    const MixSettings told = WaveMixGetSettings(s);
+    EXPECT_EQ(told.deviceId, c.deviceId);
+    EXPECT_EQ(told.deviceName, std::string(s->deviceName));
+    EXPECT_EQ(told.samplesPerSec, static_cast<std::uint32_t>(c.rate));
+    EXPECT_EQ(told.blockLength, c.blockLength);
+    EXPECT_EQ(told.blockCount, c.blockCount);
+    EXPECT_EQ(told.positionFromDevice, c.goodWavePos == 1);
+    EXPECT_EQ(told.delayRemix, c.delayRemix);
     WaveMixCloseSession(s);
+  }
+}
+
+TEST_F(Session, ARateGivenAtCreationTakesThePlaceOfTheSettingsRate) {
+  const struct {
+    const char* ini;
+    std::uint32_t asked, rate;
+    std::int32_t blockLength;
+  } cases[] = {
+      {nullptr, 0, 11025, 2048},
+      {nullptr, 44100, 44100, 4096},  // the block length the settings leave open follows the rate
+      {"[default]\nSamplesPerSec=44\n", 11025, 11025, 2048},
+      {"[default]\nWaveBlockLen=1000\nWaveBlocks=5\n", 22050, 22050, 1000},  // the rest stays
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.asked) + (c.ini ? c.ini : " without settings"));
+    std::filesystem::remove(config_.path() / "WAVEMIX.INI");
+    if (c.ini) WriteSettings(c.ini);
+    HMixSession s = WaveMixInit(c.asked);
+    const MixSettings told = WaveMixGetSettings(s);
+    EXPECT_EQ(told.samplesPerSec, c.rate);
+    EXPECT_EQ(s->format.avgBytesPerSec, c.rate);
+    EXPECT_EQ(told.blockLength, c.blockLength);
+    WaveMixCloseSession(s);
+  }
+  for (std::uint32_t wrong : {8000u, 11u, 48000u}) {
+    EXPECT_EQ(ErrorText([&] { WaveMixInit(wrong); }), "Invalid sample rate: use 11025, 22050 or 44100") << wrong;
+    WaveMixCloseSession(WaveMixInit());  // the refusal left no session behind
+  }
+}
+
+TEST_F(Session, SettingsThatAreNotARegularFileGiveTheDefaults) {
+  const std::filesystem::path ini = config_.path() / "WAVEMIX.INI";
+  const std::string settings = "[default]\nSamplesPerSec=44\nWaveBlocks=5\nRemix=2\nGoodWavePos=1\n";
+  for (NotARegularFile kind : kNotARegularFile) {
+    SCOPED_TRACE(Describe(kind));
+    if (kind == NotARegularFile::kUnreadable && !PermissionsApply()) continue;  // root reads it anyway
+    std::filesystem::remove_all(ini);
+    Make(kind, ini, Bytes(settings.begin(), settings.end()));
+    MixSession* s = nullptr;
+    std::string error = "(not run)";
+    EXPECT_TRUE(RunsWithoutAWriter(ini, [&] { error = ErrorText([&] { s = Init(); }); }));
+    ASSERT_EQ(error, "(no error)");
+    // Exactly as without a file.
+    EXPECT_EQ(s->deviceId, 0);
+    EXPECT_EQ(s->format.samplesPerSec, 11025u);
+    EXPECT_EQ(s->blockLength, 2048);
+    EXPECT_EQ(s->blockCount, 3);
+    EXPECT_EQ(s->goodWavePos, 0);
+    EXPECT_EQ(s->remixProc, &ResetRemix);
+    WaveMixCloseSession(s);
+  }
+}
+
+// The virtual wave output, except that one of its calls throws as a library
+// under memory pressure (or otherwise broken) might.
+class ThrowingWaveOut final : public platform::WaveOutSystem {
+ public:
+  ThrowingWaveOut(platform::WaveOutSystem& inner, std::string call, std::function<void()> raise)
+      : inner_(inner), call_(std::move(call)), raise_(std::move(raise)) {}
+  std::uint32_t DeviceCount() override { return Maybe("DeviceCount"), inner_.DeviceCount(); }
+  std::uint32_t Caps(int id, platform::WaveOutCaps& caps) override { return Maybe("Caps"), inner_.Caps(id, caps); }
+  std::uint32_t QueryFormat(int id, const platform::PcmFormat& f) override {
+    return Maybe("QueryFormat"), inner_.QueryFormat(id, f);
+  }
+  std::uint32_t Open(int id, const platform::PcmFormat& f, platform::WindowHandle w,
+                     std::unique_ptr<platform::WaveOutDevice>& device) override {
+    return Maybe("Open"), inner_.Open(id, f, w, device);
+  }
+
+ private:
+  void Maybe(const char* call) {
+    if (call_ == call) raise_();
+  }
+  platform::WaveOutSystem& inner_;
+  std::string call_;
+  std::function<void()> raise_;
+};
+
+// The headless platform with that wave output.
+class BackendWithThrowingWaveOut final : public platform::Backend {
+ public:
+  BackendWithThrowingWaveOut(std::string call, std::function<void()> raise)
+      : wave_(inner_.WaveOut(), std::move(call), std::move(raise)) {}
+  std::uint32_t NowMs() override { return inner_.NowMs(); }
+  void SleepMs(std::uint32_t ms) override { inner_.SleepMs(ms); }
+  bool WaitForEvents(std::optional<std::uint32_t> deadline) override { return inner_.WaitForEvents(deadline); }
+  void Wake() override { inner_.Wake(); }
+  void TakeInput(std::vector<platform::InputEvent>& out) override { inner_.TakeInput(out); }
+  void WindowShown(platform::TopLevelWindow& w) override { inner_.WindowShown(w); }
+  void WindowClosed(platform::TopLevelWindow& w) override { inner_.WindowClosed(w); }
+  void Present(platform::TopLevelWindow& w, platform::Rect damaged) override { inner_.Present(w, damaged); }
+  platform::ScreenSize Screen() override { return inner_.Screen(); }
+  platform::FontEngine& Fonts() override { return inner_.Fonts(); }
+  platform::WaveOutSystem& WaveOut() override { return wave_; }
+  platform::Sequencer& Music() override { return inner_.Music(); }
+
+ private:
+  platform::HeadlessBackend inner_;
+  ThrowingWaveOut wave_;
+};
+
+TEST_F(Session, OnlyMixerErrorsLeaveTheMixer) {
+  const std::string outOfMemory = kOutOfMemoryText;
+  const struct {
+    const char* name;
+    const char* call;  // the platform call that throws
+    std::function<void()> raise;
+    std::string message;
+  } cases[] = {
+      {"allocation failing in the device query", "Caps", [] { throw std::bad_alloc(); }, outOfMemory},
+      {"a container asked for too much", "DeviceCount", [] { throw std::length_error("vector::reserve"); },
+       outOfMemory},
+      {"allocation failing while the device opens", "Open", [] { throw std::bad_alloc(); }, outOfMemory},
+      {"allocation failing in the format query", "QueryFormat", [] { throw std::bad_alloc(); }, outOfMemory},
+      {"a system error keeps its text", "Open",
+       [] { throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again), "audio thread"); },
+       std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again), "audio thread").what()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    platform::Uninstall();
+    platform::Install(std::make_unique<BackendWithThrowingWaveOut>(c.call, c.raise));
+    MixSession* s = nullptr;
+    std::string error;
+    try {
+      s = WaveMixInit();
+      WaveMixActivate(s, true);
+      WaveMixFreeWave(s, WaveMixOpenWave(s, files_.Write("a.wav", Wav(1, 11025, 8, {1, 2})).c_str()));
+      error = "(no error)";
+    } catch (const EWaveMixError& e) {
+      error = e.what();
+    } catch (const std::exception& e) {
+      error = std::string("not a mixer error: ") + e.what();
+    }
+    EXPECT_EQ(error, c.message);
+    // Whatever failed left nothing half-made behind.
+    if (s) {
+      EXPECT_EQ(deviceOwner == s, s->active == 1);
+      WaveMixCloseSession(s);
+    }
+    EXPECT_EQ(currentSession, nullptr);
+    EXPECT_EQ(deviceOwner, nullptr);
   }
 }
 
@@ -197,9 +355,7 @@ TEST_F(Session, CloseEmptiesTheChannelsIntoThePool) {
   WaveMixOpenChannel(s, 0, mixOpenAll);
   WaveMixActivate(s, true);
   MixWave* w = WaveOfLength(10);
-  MixPlayParams p;
-  p.session = s;
-  p.wave = w;
+  MixPlayParams p(s, 0, w);
   for (int c = 0; c < 3; ++c) {
     p.channel = c;
     WaveMixPlay(&p);

@@ -1,9 +1,13 @@
 #include "tests/mixer/test_support.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <future>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
@@ -14,6 +18,7 @@
 #include "platform/backend.h"
 #include "platform/event_loop.h"
 #include "platform/profile.h"
+#include "platform/wave_file.h"
 
 namespace wavemix::test {
 
@@ -68,7 +73,7 @@ Bytes FmtData(std::uint16_t tag, std::uint16_t channels, std::uint32_t rate, std
 }
 
 Bytes Wav(std::uint16_t channels, std::uint32_t rate, std::uint16_t bits, const Bytes& data) {
-  return Riff("WAVE", {Chunk("fmt ", FmtData(1, channels, rate, bits)), Chunk("data", data)});
+  return platform::EncodeWave(platform::PcmFormatOf(channels, rate, bits), data);
 }
 
 Bytes Samples16(std::initializer_list<std::int16_t> samples) {
@@ -99,6 +104,45 @@ std::string TempDir::Write(const std::string& name, const Bytes& bytes) const {
 }
 std::string TempDir::Write(const std::string& name, const std::string& text) const {
   return Write(name, Bytes(text.begin(), text.end()));
+}
+
+const char* Describe(NotARegularFile kind) {
+  switch (kind) {
+    case NotARegularFile::kFifo: return "a FIFO";
+    case NotARegularFile::kDirectory: return "a directory";
+    case NotARegularFile::kUnreadable: return "a file without read permission";
+  }
+  return "?";
+}
+
+void Make(NotARegularFile kind, const std::filesystem::path& path, const Bytes& content) {
+  switch (kind) {
+    case NotARegularFile::kFifo:
+      ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0) << path;
+      return;
+    case NotARegularFile::kDirectory:
+      ASSERT_TRUE(std::filesystem::create_directory(path)) << path;
+      return;
+    case NotARegularFile::kUnreadable:
+      std::ofstream(path, std::ios::binary)
+          .write(reinterpret_cast<const char*>(content.data()), static_cast<std::streamsize>(content.size()));
+      ASSERT_EQ(::chmod(path.c_str(), 0), 0) << path;
+      return;
+  }
+}
+
+bool PermissionsApply() { return ::geteuid() != 0; }
+
+bool RunsWithoutAWriter(const std::filesystem::path& fifo, const std::function<void()>& call) {
+  std::future<void> done = std::async(std::launch::async, call);
+  if (done.wait_for(std::chrono::seconds(10)) == std::future_status::ready) {
+    done.get();
+    return true;
+  }
+  const int writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+  if (writer >= 0) ::close(writer);
+  done.get();
+  return false;
 }
 
 ScopedConfigDir::ScopedConfigDir(const std::filesystem::path& dir) {

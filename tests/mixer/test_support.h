@@ -55,6 +55,23 @@ class TempDir {
   std::filesystem::path path_;
 };
 
+// Things at a path that a reader must refuse without waiting for them, as a
+// stray entry in a media or settings folder can be.
+enum class NotARegularFile { kFifo, kDirectory, kUnreadable };
+constexpr NotARegularFile kNotARegularFile[] = {NotARegularFile::kFifo, NotARegularFile::kDirectory,
+                                                NotARegularFile::kUnreadable};
+const char* Describe(NotARegularFile kind);
+// Makes one at `path`. The unreadable one is a regular file holding `content`
+// (something the reader would accept) with no permissions at all.
+void Make(NotARegularFile kind, const std::filesystem::path& path, const Bytes& content);
+// Whether permissions stop this process from reading (they do not stop root).
+bool PermissionsApply();
+
+// Runs `call`. Should it still be running after ten seconds, it is taken to be
+// waiting in open() for a writer of the FIFO at `fifo`: a writer is opened to
+// release it, so that the test fails instead of hanging, and the result is false.
+bool RunsWithoutAWriter(const std::filesystem::path& fifo, const std::function<void()>& call);
+
 // Points the configuration directory somewhere for the object's life.
 class ScopedConfigDir {
  public:

@@ -2,9 +2,11 @@
 // loader (RIFF parsing included) from WAVE bytes built here.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <variant>
 
+#include "mixer/wave_convert.h"
 #include "mixer/wave_loader.h"
 #include "tests/mixer/test_support.h"
 
@@ -66,6 +68,11 @@ TEST(WaveConversion, ProducesTheExactBytes) {
     const Bytes file = Wav(c.channels, c.rate, c.bits, c.data);
     if (const Bytes* want = std::get_if<Bytes>(&c.expected)) {
       EXPECT_EQ(LoadAt(file, c.sessionRate), *want);
+      // The size the loader checks against the cap beforehand is the size it makes.
+      platform::PcmFormat format, target;
+      format.channels = c.channels, format.samplesPerSec = c.rate, format.bitsPerSample = c.bits;
+      target.samplesPerSec = c.sessionRate;
+      EXPECT_EQ(ConvertedSize(c.data.size(), format, target), want->size());
     } else {
       try {
         LoadAt(file, c.sessionRate);
@@ -84,6 +91,49 @@ TEST(WaveConversion, SizesFollowEachStep) {
   EXPECT_EQ(LoadAt(Wav(2, 22050, 16, data), 11025).size(), n / 2);
   // A 1-sample-per-second file in a 44100 session: every sample becomes 44100.
   EXPECT_EQ(LoadAt(Wav(1, 1, 8, {3, 4}), 44100).size(), 2u * 44100u);
+}
+
+TEST(WaveConversion, AConvertedWaveIsAtMostTenMinutesAt44100) {
+  ASSERT_EQ(kMaxWaveBytes, 26460000u);
+  // Files that declare one sample a second: every sample becomes 44100 (11025).
+  const struct {
+    const char* name;
+    std::uint16_t channels, bits;
+    std::size_t dataBytes;
+    std::uint32_t sessionRate;
+    bool fits;
+  } cases[] = {
+      {"8-bit mono one sample short of the cap", 1, 8, 599, 44100, true},
+      {"8-bit mono exactly at the cap", 1, 8, 600, 44100, true},
+      {"8-bit mono one sample past the cap", 1, 8, 601, 44100, false},
+      {"16-bit stereo exactly at the cap", 2, 16, 2400, 44100, true},
+      {"16-bit stereo one frame past the cap", 2, 16, 2404, 44100, false},
+      {"exactly at the cap in an 11025 session", 1, 8, 2400, 11025, true},
+      {"one past the cap in an 11025 session", 1, 8, 2401, 11025, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Bytes file = Wav(c.channels, 1, c.bits, Bytes(c.dataBytes, 0x40));
+    const std::uint64_t samples = c.dataBytes / (c.channels * c.bits / 8) * c.sessionRate;
+    try {
+      EXPECT_EQ(LoadAt(file, c.sessionRate).size(), samples);
+      EXPECT_TRUE(c.fits);
+    } catch (const EWaveMixError& e) {
+      EXPECT_FALSE(c.fits);
+      EXPECT_STREQ(e.what(), kOutOfMemory);
+    }
+  }
+}
+
+TEST(WaveConversion, TheRateStepRefusesToGrowPastTheCap) {
+  // Called on its own, as the benchmarks and the fuzzer do, the step checks too.
+  auto samples = [](std::size_t n) {
+    SampleBuffer b = AllocateSamples(n);
+    std::fill_n(b.data.get(), n, std::uint8_t{0x40});
+    return b;
+  };
+  EXPECT_EQ(ChangeRate(samples(600), 1, 44100).size, kMaxWaveBytes);
+  EXPECT_EQ(ErrorText([&] { ChangeRate(samples(601), 1, 44100); }), kOutOfMemory);
 }
 
 }  // namespace

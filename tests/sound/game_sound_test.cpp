@@ -6,11 +6,20 @@
 #include <cstdlib>
 
 #include "game_fixture.h"
-#include "mixer/wavemix_internal.h"
+#include "mixer/wavemix.h"
 
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
+
+// The mixer allows one session at a time: a new one can be made only if none was left open.
+void ExpectNoSessionLeft() {
+  try {
+    wavemix::WaveMixCloseSession(wavemix::WaveMixInit());
+  } catch (const wavemix::EWaveMixError& e) {
+    ADD_FAILURE() << "a new session cannot be made: " << e.what();
+  }
+}
 constexpr std::uint32_t kRate = 11025;
 
 // A wave of its own shape for each file, so that the stream tells them apart.
@@ -131,9 +140,9 @@ TEST_F(GameSound, AReplacedCueIsReleasedOnlyOnceItHasPlayed) {
     cues.push_back(Form().cueWave);
   }
   // The wave loaded at creation was never played: it goes at the next cue.
-  EXPECT_FALSE(wavemix::IsLiveWave(atCreation));
+  EXPECT_FALSE(wavemix::WaveMixIsWave(atCreation));
   // The replaced cues are all still queued: none is released, all of them sound.
-  for (WaveHandle w : cues) EXPECT_TRUE(wavemix::IsLiveWave(w));
+  for (WaveHandle w : cues) EXPECT_TRUE(wavemix::WaveMixIsWave(w));
   RunFor(2000);
   const Bytes& played = Stream();
   const std::size_t start = ByteAt(100);
@@ -143,9 +152,9 @@ TEST_F(GameSound, AReplacedCueIsReleasedOnlyOnceItHasPlayed) {
     EXPECT_EQ(Slice(played, start + i * 2048, 1499), Slice(Two(), 0, 1499)) << "cue " << i;
   // Played to the end: the next cue releases them.
   Form().PlayCue("3.wav");
-  for (std::size_t i = 0; i < 3; ++i) EXPECT_FALSE(wavemix::IsLiveWave(cues[i])) << i;
+  for (std::size_t i = 0; i < 3; ++i) EXPECT_FALSE(wavemix::WaveMixIsWave(cues[i])) << i;
   // The 2.wav the slot held until now waits for the cue after this one.
-  EXPECT_TRUE(wavemix::IsLiveWave(cues[3]));
+  EXPECT_TRUE(wavemix::WaveMixIsWave(cues[3]));
   EXPECT_EQ(Form().replacedCues, std::vector<WaveHandle>{cues[3]});
 }
 
@@ -163,9 +172,9 @@ TEST_F(GameSound, ClosingTheWindowReleasesTheWavesAndTheDevice) {
   Form().PlayCue("2.wav");  // katan is still queued
   const std::vector<WaveHandle> held = {Form().clickWave, Form().cueWave, Form().replacedCues.back()};
   form_.reset();
-  for (WaveHandle w : held) EXPECT_FALSE(wavemix::IsLiveWave(w));
+  for (WaveHandle w : held) EXPECT_FALSE(wavemix::WaveMixIsWave(w));
   EXPECT_EQ(Backend().Wave().OpenDevices(), 0u);
-  EXPECT_EQ(wavemix::currentSession, nullptr);
+  ExpectNoSessionLeft();
 }
 
 // ---- a mixer that cannot start ----
@@ -208,8 +217,8 @@ TEST_F(MixerStart, TheWindowCannotBeCreatedWithoutTheMixer) {
       EXPECT_EQ(std::string(e.what()), message);
     }
     // Nothing of the mixer is left behind: the next window starts cleanly.
-    EXPECT_EQ(wavemix::currentSession, nullptr);
     UseDevices({platform::VirtualWaveOut::DeviceConfig{}});
+    ExpectNoSessionLeft();
     TForm1 form;
     EXPECT_TRUE(form.WaveMix1.Activated());
   }

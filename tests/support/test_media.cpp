@@ -5,6 +5,8 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "platform/wave_file.h"
+
 namespace testmedia {
 
 std::string MakeTempDir(const std::string& stem) {
@@ -21,39 +23,9 @@ void WriteFile(const std::string& path, const std::vector<std::uint8_t>& bytes) 
 
 std::vector<std::uint8_t> Bmp24(const platform::Bitmap& bitmap) { return platform::EncodeBmp24(bitmap); }
 
-namespace {
-void Put16(std::vector<std::uint8_t>& v, std::uint32_t x) {
-  v.push_back(x & 0xFF);
-  v.push_back((x >> 8) & 0xFF);
-}
-void Put32(std::vector<std::uint8_t>& v, std::uint32_t x) {
-  Put16(v, x & 0xFFFF);
-  Put16(v, x >> 16);
-}
-void PutTag(std::vector<std::uint8_t>& v, const char* tag) {
-  for (int i = 0; i < 4; ++i) v.push_back(static_cast<std::uint8_t>(tag[i]));
-}
-}  // namespace
-
 std::vector<std::uint8_t> Wave(const std::vector<std::uint8_t>& samples, std::uint16_t channels, std::uint32_t rate,
                                std::uint16_t bits) {
-  std::vector<std::uint8_t> v;
-  PutTag(v, "RIFF");
-  Put32(v, static_cast<std::uint32_t>(4 + 8 + 16 + 8 + samples.size() + (samples.size() & 1)));
-  PutTag(v, "WAVE");
-  PutTag(v, "fmt ");
-  Put32(v, 16);
-  Put16(v, 1);
-  Put16(v, channels);
-  Put32(v, rate);
-  Put32(v, rate * channels * bits / 8);
-  Put16(v, static_cast<std::uint16_t>(channels * bits / 8));
-  Put16(v, bits);
-  PutTag(v, "data");
-  Put32(v, static_cast<std::uint32_t>(samples.size()));
-  v.insert(v.end(), samples.begin(), samples.end());
-  if (samples.size() & 1) v.push_back(0);
-  return v;
+  return platform::EncodeWave(platform::PcmFormatOf(channels, rate, bits), samples);
 }
 
 std::vector<std::uint8_t> Midi(std::uint32_t ms) {

@@ -1,5 +1,6 @@
 #include "wave_file.h"
 #include "little_endian.h"
+#include "platform/wave_file.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,38 +8,22 @@
 namespace mediagen {
 
 std::vector<std::uint8_t> EncodeWave(const PcmFormat& format, const StereoSignal& signal) {
-  const std::uint32_t bytesPerSample = static_cast<std::uint32_t>(format.bitsPerSample / 8);
-  const std::uint32_t blockAlign = bytesPerSample * static_cast<std::uint32_t>(format.channels);
-  const std::uint32_t dataSize = blockAlign * static_cast<std::uint32_t>(signal.Frames());
-  const std::uint32_t padded = dataSize + (dataSize & 1);  // chunks are word-aligned
-
-  std::vector<std::uint8_t> out;
-  out.reserve(44 + padded);
-  PutTag(out, "RIFF");
-  Put32(out, 4 + 8 + 16 + 8 + padded);
-  PutTag(out, "WAVE");
-  PutTag(out, "fmt ");
-  Put32(out, 16);
-  Put16(out, 1);  // PCM
-  Put16(out, static_cast<std::uint32_t>(format.channels));
-  Put32(out, static_cast<std::uint32_t>(format.sampleRate));
-  Put32(out, static_cast<std::uint32_t>(format.sampleRate) * blockAlign);
-  Put16(out, blockAlign);
-  Put16(out, static_cast<std::uint32_t>(format.bitsPerSample));
-  PutTag(out, "data");
-  Put32(out, dataSize);
+  std::vector<std::uint8_t> data;
+  data.reserve(signal.Frames() * static_cast<std::size_t>(format.channels * format.bitsPerSample / 8));
   for (std::size_t i = 0; i < signal.Frames(); ++i) {
     for (int ch = 0; ch < format.channels; ++ch) {
       const double s = std::clamp(ch == 0 ? signal.left[i] : signal.right[i], -1.0, 1.0);
       if (format.bitsPerSample == 8) {
-        out.push_back(static_cast<std::uint8_t>(std::lround(s * 127.0) + 128));
+        data.push_back(static_cast<std::uint8_t>(std::lround(s * 127.0) + 128));
       } else {
-        Put16(out, static_cast<std::uint16_t>(static_cast<std::int16_t>(std::lround(s * 32767.0))));
+        Put16(data, static_cast<std::uint16_t>(static_cast<std::int16_t>(std::lround(s * 32767.0))));
       }
     }
   }
-  if (dataSize & 1) out.push_back(0);
-  return out;
+  return platform::EncodeWave(platform::PcmFormatOf(static_cast<std::uint16_t>(format.channels),
+                                                    static_cast<std::uint32_t>(format.sampleRate),
+                                                    static_cast<std::uint16_t>(format.bitsPerSample)),
+                              data);
 }
 
 void Normalise(StereoSignal& signal, double peak) {

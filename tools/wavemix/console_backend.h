@@ -3,11 +3,12 @@
 // and looks for finished wave blocks every few milliseconds while blocks are out,
 // and SDL's wave output.
 // There are no windows, input, fonts or music.
+//
+// Waits and sleeps end early once the program has been asked to end
+// (platform::ending), so that its loop can stop the device and close it.
 #pragma once
 #include <chrono>
-#include <condition_variable>
 #include <memory>
-#include <mutex>
 
 #include "platform/backend.h"
 
@@ -39,9 +40,7 @@ class ConsoleBackend final : public platform::Backend {
 
  private:
   const std::chrono::steady_clock::time_point origin_ = std::chrono::steady_clock::now();
-  std::mutex mutex_;
-  std::condition_variable woken_;
-  bool wakePending_ = false;
+  int wakeFd_ = -1;  // an eventfd: Wake adds to it from any thread, a wait drains it
   std::unique_ptr<platform::AudioOutput> audio_;
   std::unique_ptr<platform::SdlWaveOut> wave_;
 };
