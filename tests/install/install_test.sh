@@ -93,7 +93,8 @@ for i in "${!pages[@]}"; do
     grep -q "^$section" "$work/page" || fail "$page has no $section"
   done
   "${programs[$i]}" --help 2>&1 | grep -o -- '--[a-z][a-z-]*' | sort -u > "$work/known"
-  grep -o -- '--[a-z][a-z-]*' "$work/page" | sort -u > "$work/described"
+  # The options a page describes are its paragraph tags, at either indent.
+  grep -E -- '^( {7}| {14})--' "$work/page" | grep -o -- '--[a-z][a-z-]*' | sort -u > "$work/described"
   missing=$(comm -23 "$work/known" "$work/described")
   [ -z "$missing" ] || fail "$page does not describe" $missing
   unknown=$(comm -13 "$work/known" "$work/described")
