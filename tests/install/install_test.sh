@@ -87,7 +87,8 @@ fi
 for i in "${!pages[@]}"; do
   page=${pages[$i]}
   [ -f "$page" ] || fail "no manual page for ${programs[$i]}"
-  MANWIDTH=80 man --warnings -l "$page" > "$work/page" 2> "$work/page.err"
+  # In a locale that every Debian system has, so that man has nothing to say of it.
+  LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$page" > "$work/page" 2> "$work/page.err"
   [ $? -eq 0 ] && [ ! -s "$work/page.err" ] || fail "$page: $(cat "$work/page.err")"
   for section in NAME SYNOPSIS DESCRIPTION ENVIRONMENT FILES "EXIT STATUS"; do
     grep -q "^$section" "$work/page" || fail "$page has no $section"
