@@ -16,6 +16,7 @@
 
 #include "game/asset_check.h"
 #include "game/unit1.h"
+#include "platform/app_icon.h"
 #include "platform/auto_player.h"
 #include "platform/event_loop.h"
 #include "platform/exe_path.h"
@@ -214,6 +215,14 @@ int main(int argc, char** argv) {
   }
 
   platform::SetApplicationTitle("オルヴァン4");
+  if (!options.headless) {
+    // The windows' icon, made with the pictures. A copy of the game without it
+    // plays the same, under the desktop's default icon.
+    try {
+      platform::SetApplicationIcon(platform::LoadBmp(platform::ExecutableDir() + "icon.bmp"));
+    } catch (const std::exception&) {
+    }
+  }
   TForm1::randomSeed = options.seed;
   if (options.headless && !options.seed) TForm1::randomSeed = kHeadlessSeed;
   int status = 0;

@@ -3,11 +3,12 @@
 # what is already there. Runs apt-get through sudo when not root.
 set -euo pipefail
 packages=(
-  build-essential cmake pkg-config
+  build-essential cmake pkg-config libpng-dev
   libsdl2-dev libasound2-dev libx11-dev libfreetype-dev libfontconfig-dev libfluidsynth-dev
   fonts-ipafont-gothic fluidr3mono-gm-soundfont timgm6mb-soundfont
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb openbox xdotool wmctrl x11-utils imagemagick python3
+  desktop-file-utils appstream man-db dpkg-dev file
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -20,6 +20,7 @@
 #include "platform/sdl/sdl_wave_out.h"
 #include "platform/sdl/window_frame.h"
 #include "platform/sdl/x11_desktop.h"
+#include "platform/app_icon.h"
 #include "platform/event_loop.h"
 #include "platform/widgets.h"
 
@@ -30,6 +31,19 @@ namespace {
 // round at least this often: a post from another thread or a signal cannot end
 // SDL's wait.
 constexpr std::int32_t kIdleWakeMs = 100;
+
+// The program's icon on a window, before it is mapped, so that the window
+// manager has it from the start. SDL keeps its own copy of the pixels.
+void ShowApplicationIcon(SDL_Window* window) {
+  const Bitmap& icon = ApplicationIcon();
+  if (icon.Empty()) return;
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<Color*>(icon.Pixels().data()), icon.Width(),
+                                                            icon.Height(), 32, icon.Width() * 4,
+                                                            SDL_PIXELFORMAT_RGB888);
+  if (!surface) return;  // a window without an icon is still a window
+  SDL_SetWindowIcon(window, surface);
+  SDL_FreeSurface(surface);
+}
 
 }  // namespace
 
@@ -261,6 +275,7 @@ void SdlBackend::WindowShown(TopLevelWindow& window) {
   native->window = SDL_CreateWindow(window.Caption().c_str(), x, y, w, h, SDL_WINDOW_HIDDEN);
   if (!native->window) throw std::runtime_error(std::string("cannot open a window: ") + SDL_GetError());
   RequestCloseBoxOnly(native->window);  // a fixed frame, as the game's windows always had
+  ShowApplicationIcon(native->window);
   native->xid = x11::IdOf(native->window);
   const bool box = window.WindowKind() == TopLevelWindow::Kind::kMessageBox;
   SDL_Window* form = nullptr;  // the window a box stands for

@@ -3,12 +3,13 @@
 # dialog of the main window; ended from outside while the box is open, the game
 # must end within 2 seconds, with a status and a standard error that say why. So
 # must the automatic player where the story cannot go on. Fullscreen comes and
-# goes with F11 and Alt+Enter, and clicks still find the controls.
+# goes with F11 and Alt+Enter, and clicks still find the controls. Every window
+# carries the game's icon.
 #   desktop_ending_test.sh ORVAN4
 # Exits 77 (skipped) where there is no virtual X server or window manager.
 set -uo pipefail
 orvan4=$1
-for tool in Xvfb openbox xdotool xprop; do
+for tool in Xvfb openbox xdotool xprop python3; do
   command -v "$tool" > /dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
 done
 here=$(cd "$(dirname "$0")" && pwd)
@@ -105,6 +106,39 @@ IFS=', ' read -r flags functions decorations _ <<< "$hints"
 (( (flags & 3) == 3 && (functions & (8 | 16)) == 0 && (decorations & (32 | 64)) == 0 )) ||
   fail "the box's frame may minimise or maximise: $hints"
 
+# The icon the window manager shows, as its ARGB words, against icon.bmp beside the
+# game, both written as "WIDTH HEIGHT 0xAARRGGBB..." on one line.
+icon_of_window() {
+  xprop -id "$1" -f _NET_WM_ICON 32x ' = $0+' _NET_WM_ICON | sed -n 's/^_NET_WM_ICON(CARDINAL) = //p' | tr -d ',' |
+    python3 -c 'import sys; w = sys.stdin.read().split(); print(int(w[0], 16), int(w[1], 16), *w[2:])'
+}
+icon_file_as_words() {
+  python3 - "$1" << 'EOF'
+import struct, sys
+b = open(sys.argv[1], "rb").read()
+offset, = struct.unpack_from("<I", b, 10)
+width, height, _, bits = struct.unpack_from("<iiHH", b, 18)
+colours = struct.unpack_from("<I", b, 46)[0] or 256
+assert bits == 8 and height > 0, "an 8-bit bottom-up bitmap"
+palette = [b[54 + 4 * i:54 + 4 * i + 3] for i in range(colours)]
+stride = (width + 3) // 4 * 4
+words = []
+for y in range(height):
+    row = offset + (height - 1 - y) * stride
+    for x in range(width):
+        blue, green, red = palette[b[row + x]]
+        words.append("0xff%02x%02x%02x" % (red, green, blue))
+print(width, height, *words)
+EOF
+}
+echo "Both windows carry the icon beside the game, opaque:"
+expected_icon=$(icon_file_as_words "$(dirname "$orvan4")/icon.bmp") || fail "cannot read icon.bmp"
+for w in "$window" "$box"; do
+  shown=$(icon_of_window "$w")
+  echo "  window $w: ${shown%% 0x*} pixels"
+  [ "$shown" = "$expected_icon" ] || fail "window $w's icon is not icon.bmp: $(head -c 100 <<< "$shown")"
+done
+
 echo "The main window destroyed by another program while the credits box is open:"
 since=$(now_ms)
 xdotool windowclose "$window"
@@ -170,6 +204,9 @@ SDL_AUDIODRIVER=dummy XDG_RUNTIME_DIR="$work" timeout 30 "$work/game/orvan4" --a
 status=$?
 echo "  ended with status $status: $(cat "$work/err")"
 [ "$status" -eq 1 ] || fail "status $status, not 1"
+# The copy has no icon.bmp: that costs the windows their icon and says nothing.
+[ "$(wc -l < "$work/err")" -eq 1 ] || fail "standard error is not one line:
+$(cat "$work/err")"
 grep -q '^orvan4: the story cannot go on from "ＳＴＡＲＴボタン": Cannot open picture .*/cg/kako1.bmp: No such file or directory.$' \
   "$work/err" || fail "standard error does not say why"
 

@@ -148,27 +148,31 @@ void Canvas::Remap(const std::array<std::uint8_t, kPaletteSize>& table) {
 }
 
 std::vector<std::uint8_t> EncodeBmp(const Canvas& canvas) {
+  return EncodeBmp(Canvas::kWidth, Canvas::kHeight, canvas.Pixels().data());
+}
+
+std::vector<std::uint8_t> EncodeBmp(int width, int height, const std::uint8_t* pixels) {
   constexpr std::uint32_t kFileHeader = 14, kInfoHeader = 40;
   constexpr std::uint32_t kColours = kPaletteSize;
-  constexpr std::uint32_t kStride = (Canvas::kWidth + 3) / 4 * 4;
   constexpr std::uint32_t kPixelOffset = kFileHeader + kInfoHeader + kColours * 4;
-  constexpr std::uint32_t kImageSize = kStride * Canvas::kHeight;
+  const std::uint32_t stride = (static_cast<std::uint32_t>(width) + 3) / 4 * 4;
+  const std::uint32_t imageSize = stride * static_cast<std::uint32_t>(height);
 
   std::vector<std::uint8_t> out;
-  out.reserve(kPixelOffset + kImageSize);
+  out.reserve(kPixelOffset + imageSize);
   out.push_back('B');
   out.push_back('M');
-  Put32(out, kPixelOffset + kImageSize);
+  Put32(out, kPixelOffset + imageSize);
   Put32(out, 0);  // reserved
   Put32(out, kPixelOffset);
 
   Put32(out, kInfoHeader);
-  Put32(out, Canvas::kWidth);
-  Put32(out, Canvas::kHeight);  // positive: rows stored bottom-up
-  Put16(out, 1);                // planes
-  Put16(out, 8);                // bits per pixel
-  Put32(out, 0);                // no compression
-  Put32(out, kImageSize);
+  Put32(out, static_cast<std::uint32_t>(width));
+  Put32(out, static_cast<std::uint32_t>(height));  // positive: rows stored bottom-up
+  Put16(out, 1);                                   // planes
+  Put16(out, 8);                                   // bits per pixel
+  Put32(out, 0);                                   // no compression
+  Put32(out, imageSize);
   Put32(out, 2835);  // 72 dpi
   Put32(out, 2835);
   Put32(out, kColours);
@@ -180,9 +184,10 @@ std::vector<std::uint8_t> EncodeBmp(const Canvas& canvas) {
     out.push_back(c.r);
     out.push_back(0);
   }
-  for (int y = Canvas::kHeight - 1; y >= 0; --y) {
-    for (int x = 0; x < Canvas::kWidth; ++x) out.push_back(canvas.Get(x, y));
-    for (std::uint32_t pad = Canvas::kWidth; pad < kStride; ++pad) out.push_back(0);
+  for (int y = height - 1; y >= 0; --y) {
+    const std::uint8_t* row = pixels + static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
+    out.insert(out.end(), row, row + width);
+    for (std::uint32_t pad = static_cast<std::uint32_t>(width); pad < stride; ++pad) out.push_back(0);
   }
   return out;
 }

@@ -69,6 +69,8 @@ class Canvas {
 // A bottom-up 8-bit BMP (BITMAPFILEHEADER + BITMAPINFOHEADER, palette, rows
 // padded to four bytes).
 std::vector<std::uint8_t> EncodeBmp(const Canvas& canvas);
+// The same for any picture of palette indices, `width` to a row, top row first.
+std::vector<std::uint8_t> EncodeBmp(int width, int height, const std::uint8_t* pixels);
 
 // Small deterministic generator for everything that needs scatter or noise.
 class XorShift {

@@ -1,4 +1,5 @@
-// orvan_mediagen OUTDIR: writes the game's cg/ and dat/ folders under OUTDIR.
+// orvan_mediagen OUTDIR: writes the game's cg/ and dat/ folders under OUTDIR,
+// and its icons (icon.bmp and icons/).
 #include <exception>
 #include <iostream>
 
@@ -11,6 +12,7 @@ int main(int argc, char** argv) {
   }
   try {
     mediagen::WriteAllMedia(argv[1]);
+    mediagen::WriteIcons(argv[1]);
   } catch (const std::exception& e) {
     std::cerr << "orvan_mediagen: " << e.what() << '\n';
     return 1;

@@ -12,8 +12,10 @@ std::vector<MediaFile> GenerateAllMedia() {
   return all;
 }
 
-void WriteAllMedia(const std::filesystem::path& outDir) {
-  for (const MediaFile& file : GenerateAllMedia()) {
+namespace {
+
+void WriteFiles(const std::filesystem::path& outDir, const std::vector<MediaFile>& files) {
+  for (const MediaFile& file : files) {
     const std::filesystem::path target = outDir / file.path;
     std::filesystem::create_directories(target.parent_path());
     std::ofstream out(target, std::ios::binary | std::ios::trunc);
@@ -22,5 +24,11 @@ void WriteAllMedia(const std::filesystem::path& outDir) {
     if (!out) throw std::runtime_error("cannot write " + target.string());
   }
 }
+
+}  // namespace
+
+void WriteAllMedia(const std::filesystem::path& outDir) { WriteFiles(outDir, GenerateAllMedia()); }
+
+void WriteIcons(const std::filesystem::path& outDir) { WriteFiles(outDir, GenerateIcons()); }
 
 }  // namespace mediagen

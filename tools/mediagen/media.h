@@ -26,4 +26,11 @@ std::vector<MediaFile> GeneratePictures();
 std::vector<MediaFile> GenerateSoundEffects();
 std::vector<MediaFile> GenerateMusic();
 
+// The program's icon, which the story does without: the window's ("icon.bmp",
+// beside cg/ and dat/) and the desktop's at every size
+// ("icons/hicolor/NxN/apps/orvan4.png", laid out as the icon theme is).
+std::vector<MediaFile> GenerateIcons();
+// Writes them under outDir, as WriteAllMedia does the rest.
+void WriteIcons(const std::filesystem::path& outDir);
+
 }  // namespace mediagen
