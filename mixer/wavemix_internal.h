@@ -1,6 +1,7 @@
 // The mixer's unit-wide state and the routines its entry points share. Not for
 // callers of the mixer; tests use it to look inside.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -32,6 +33,9 @@ void RegisterWave(MixWave* wave);
 void UnregisterWave(MixWave* wave);
 // The session behind a handle, or "Invalid Session handle".
 MixSession* CheckSession(HMixSession session);
+// How many are alive now, for checks that nothing is left behind.
+std::size_t LiveSessionCount();
+std::size_t LiveWaveCount();
 
 // The session that internal routines work on; set by most entry points.
 extern MixSession* currentSession;
