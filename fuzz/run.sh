@@ -3,6 +3,8 @@
 # SECONDS, one after the other, then prints per target the executions, the
 # coverage reached and the crashes found.
 #   fuzz/run.sh SECONDS [TARGET...]      (targets: wave_loader profile bmp)
+# FUZZ_FLAGS adds libFuzzer options to every run, e.g. FUZZ_FLAGS=-len_control=0
+# to try inputs up to the full -max_len at once instead of growing towards it.
 # New inputs go to build-fuzz/corpus/TARGET (kept between runs); the committed
 # seeds in fuzz/corpus/TARGET are only read. Crashes are written to
 # build-fuzz/artifacts/TARGET/ and the full log to build-fuzz/logs/TARGET.log.
@@ -38,14 +40,16 @@ for t in "${targets[@]}"; do
   echo "== $t: ${seconds}s, -max_len=${max_len[$t]}"
   status=0
   "$build/fuzz_$t" "$corpus" "fuzz/corpus/$t" -max_total_time="$seconds" -max_len="${max_len[$t]}" \
-    -artifact_prefix="$artifacts/" -print_final_stats=1 > "$log" 2>&1 || status=$?
+    -artifact_prefix="$artifacts/" -print_final_stats=1 ${FUZZ_FLAGS:-} > "$log" 2>&1 || status=$?
   execs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
   # The last status line carries the coverage: "#N ... cov: C ft: F corp: ..."
   last=$(grep -E '^#[0-9]+' "$log" | tail -1 || true)
   cov=$(sed -n 's/.* cov: \([0-9]*\).*/\1/p' <<< "$last")
   ft=$(sed -n 's/.* ft: \([0-9]*\).*/\1/p' <<< "$last")
+  # How long libFuzzer had let its inputs grow by then.
+  lim=$(sed -n 's/.* lim: \([0-9]*\).*/\1/p' <<< "$last")
   crashes=$(($(find "$artifacts" -type f | wc -l) - before))
-  line="$t: execs ${execs:-?}, cov ${cov:-?}, ft ${ft:-?}, crashes $crashes (exit $status)"
+  line="$t: execs ${execs:-?}, cov ${cov:-?}, ft ${ft:-?}, input length limit ${lim:-?}, crashes $crashes (exit $status)"
   if ((crashes)); then
     line+="; newest in $artifacts/: $(ls -t "$artifacts" | head -n "$crashes" | tr '\n' ' ')"
   fi

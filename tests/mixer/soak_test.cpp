@@ -4,8 +4,8 @@
 // format and of broken shapes are loaded, played with random flags, loops and
 // channels, freed while queued; the device is activated and deactivated and
 // virtual time passes. After every call the session's books must balance, and
-// every refusal must be an EWaveMixError with a text. At the end of a sequence
-// nothing may be left alive.
+// every refusal must be an EWaveMixError with a text; the mixer's consistency
+// alarms must stay silent. At the end of a sequence nothing may be left alive.
 //
 // ORVAN_SOAK_SEQUENCES sets how many sequences run (default 50), ORVAN_SOAK_SEED
 // the seed of the first one; a failure names the seed that replays it alone.
@@ -24,11 +24,13 @@
 #include <typeinfo>
 #include <vector>
 
+#include "mixer/wave_loader.h"
 #include "mixer/wavemix_internal.h"
 #include "platform/backend.h"
 #include "platform/clock.h"
 #include "platform/event_loop.h"
 #include "platform/headless/headless_backend.h"
+#include "platform/trace.h"
 #include "platform/widgets.h"
 #include "tests/mixer/test_support.h"
 
@@ -164,11 +166,17 @@ class SoakSequence {
     configScope_ = std::make_unique<ScopedConfigDir>(config_.path());
     platform::HeadlessOptions options;
     options.wave.devices = RandomDevices(rng_);
+    writeMayFail_ = options.wave.devices[0].failingWrite >= 0;
     platform::Install(std::make_unique<platform::HeadlessBackend>(std::move(options)));
     Backend().SetDriver(&boxCloser_);
+    platform::trace::SetSink([this](const std::string& line) { Observe(line); });
     CheckBooks();
     for (int i = 0; i < steps && !::testing::Test::HasFailure(); ++i) Step();
-    if (!::testing::Test::HasFailure()) CleanUp();
+    if (::testing::Test::HasFailure())
+      Salvage();
+    else
+      CleanUp();
+    platform::trace::SetSink(nullptr);
     platform::Uninstall();
     configScope_.reset();
   }
@@ -355,6 +363,17 @@ class SoakSequence {
     });
   }
 
+  // The mixer's consistency alarms must never sound. The only error that can end
+  // a device message is a write the device refused, which the application
+  // reports in its error box.
+  void Observe(const std::string& line) {
+    if (line.find("\"ev\":\"mixer_alarm\"") != std::string::npos) ADD_FAILURE() << "mixer alarm: " << line;
+    if (line.find("\"ev\":\"box\"") == std::string::npos) return;
+    EXPECT_TRUE(writeMayFail_ && line.find("\"text\":\"Failed to write block to device.\"") != std::string::npos)
+        << "an error escaped into the event loop: " << line;
+    history_.push_back("error box: " + line);
+  }
+
   void ForgetStale(HMixSession s) { std::erase(stale_, s); }
   void ForgetFreed(MixWave* w) { std::erase(freed_, w); }  // the address was given out again
 
@@ -376,6 +395,24 @@ class SoakSequence {
     EXPECT_EQ(LiveWaveCount(), wavesBefore_);
     EXPECT_EQ(LiveSessionCount(), 0u);
     EXPECT_EQ(FreePlayNodeCount(), kPlayNodeCount);
+  }
+
+  // After a failure: releases what the sequence holds without judging it, so
+  // that the leak check at exit reports only what was really lost.
+  void Salvage() {
+    try {
+      if (IsLiveSession(session_)) WaveMixCloseSession(session_);
+    } catch (...) {
+    }
+    session_ = nullptr;
+    currentSession = nullptr;
+    deviceOwner = nullptr;
+    for (MixWave* w : waves_) {
+      if (!IsLiveWave(w)) continue;
+      UnregisterWave(w);
+      WaveRecordDeleter{}(w);
+    }
+    waves_.clear();
   }
 
   // The accounting that must hold between any two calls.
@@ -456,6 +493,7 @@ class SoakSequence {
   TempDir config_;
   std::unique_ptr<ScopedConfigDir> configScope_;
   BoxCloser boxCloser_;
+  bool writeMayFail_ = false;
   HMixSession session_ = nullptr;
   std::vector<HMixSession> stale_;
   std::vector<MixWave*> waves_;
