@@ -10,11 +10,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const platform::ProfileFile file = platform::ProfileFile::Parse(text);
   static const char* const kKeys[] = {"WaveOutDevice", "Remix", "GoodWavePos", "WaveBlocks", "WaveBlockLen",
                                       "SamplesPerSec"};
-  volatile int sink = 0;
+  // The sum only keeps the reads from being optimised away. The values are the
+  // input's own (any int), so it wraps: unsigned, where wrapping is defined.
+  volatile unsigned sink = 0;
   for (const char* section : {"general", "default", "not compatible", "Virtual Wave Out"})
-    for (const char* key : kKeys) sink = sink + file.GetInt(section, key, 7);
+    for (const char* key : kKeys) sink = sink + static_cast<unsigned>(file.GetInt(section, key, 7));
   // Names straight from the input: the first line split at its middle.
   const std::string_view line = text.substr(0, text.find('\n'));
-  sink = sink + file.GetInt(line.substr(0, line.size() / 2), line.substr(line.size() / 2), -1);
+  sink = sink + static_cast<unsigned>(file.GetInt(line.substr(0, line.size() / 2), line.substr(line.size() / 2), -1));
   return 0;
 }

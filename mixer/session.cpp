@@ -83,6 +83,7 @@ void RethrowAsMixerError() {
 }
 
 bool IsLiveSession(const MixSession* session) { return session && LiveSessions().count(session) != 0; }
+std::size_t LiveSessionCount() { return LiveSessions().size(); }
 
 MixSession* CheckSession(HMixSession session) {
   if (!IsLiveSession(session) || session->magic1 != kSessionMagic || session->magic2 != kSessionMagic)

@@ -44,6 +44,7 @@ void WaveRecordDeleter::operator()(MixWave* wave) const {
 
 bool IsLiveWave(const MixWave* wave) { return wave && LiveWaves().count(wave) != 0; }
 bool WaveMixIsWave(const MixWave* wave) { return IsLiveWave(wave); }
+std::size_t LiveWaveCount() { return LiveWaves().size(); }
 void RegisterWave(MixWave* wave) { LiveWaves().insert(wave); }
 void UnregisterWave(MixWave* wave) { LiveWaves().erase(wave); }
 void DestroyWave(MixWave* wave) {

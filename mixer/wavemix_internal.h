@@ -2,6 +2,7 @@
 // callers of the mixer; tests use it to look inside.
 #pragma once
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -55,6 +56,9 @@ void UnregisterWave(MixWave* wave);
 void DestroyWave(MixWave* wave);
 // The session behind a handle, or "Invalid Session handle".
 MixSession* CheckSession(HMixSession session);
+// How many are alive now, for checks that nothing is left behind.
+std::size_t LiveSessionCount();
+std::size_t LiveWaveCount();
 
 // The session that internal routines work on; set by most entry points.
 extern MixSession* currentSession;

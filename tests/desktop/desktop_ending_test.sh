@@ -14,7 +14,7 @@ for tool in Xvfb openbox xdotool xprop python3; do
 done
 here=$(cd "$(dirname "$0")" && pwd)
 # In a sanitizer build, what system libraries keep till the end is not ours to report.
-export LSAN_OPTIONS="suppressions=$here/third_party_leaks.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+export LSAN_OPTIONS="suppressions=$here/../sanitizer/leaks.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 
 work=$(mktemp -d)
 server=""
