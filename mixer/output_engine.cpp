@@ -398,7 +398,11 @@ void ResetRemix(std::int32_t position, PlayNode*) {
 
 void DelayRemix(std::int32_t, PlayNode* node) {
   // The new wave waits for the output already mixed instead of cutting into it.
-  if (node && currentSession) {
+  // The node handed over is the last one the request placed; a request that also
+  // placed held ones may have needed the remix for one of those, while this one
+  // starts at or after the mixed output. It has nothing to wait for, and moving it
+  // back would lay it over the wave before it on its channel.
+  if (node && currentSession && WrapAdd(currentSession->mixPosition, -node->start) > 0) {
     const std::int32_t shift = WrapAdd(currentSession->mixPosition, -node->start);
     const std::int64_t bytes = static_cast<std::int64_t>(node->end) - node->start + 1;
     node->start = WrapAdd(node->start, shift);

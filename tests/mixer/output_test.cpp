@@ -195,6 +195,23 @@ TEST_F(Remix, TheDelayStrategyWaitsForTheMixedOutput) {
   EXPECT_EQ(Slice(played, 6144, 7143), Mix2(Slice(a, 6144, 7143), Slice(b, 0, 999)));
 }
 
+// A request that places a held high-priority wave and then its own, queued
+// behind a wave still to be mixed: only a node inside the mixed output waits.
+TEST_F(Remix, TheDelayStrategyNeverMovesAWaveBackIntoTheOneBeforeIt) {
+  WriteSettings("[default]\nRemix=2\n");
+  MixSession* s = Ready();
+  Play(0, Load(Wav(1, 11025, 8, Ramp(10000)), "a.wav"));
+  RunFor(100);
+  ASSERT_EQ(s->mixPosition, 3 * 2048);
+  Play(1, Load(Wav(1, 11025, 8, Ramp(500)), "held.wav"), mixWait | mixHighPriority);
+  Play(0, Load(Wav(1, 11025, 8, Ramp(700)), "next.wav"));
+  const PlayNode* first = s->channels[0];
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(first->next, nullptr);
+  EXPECT_EQ(first->next->start, first->end) << "the queued wave follows the one before it";
+  EXPECT_EQ(first->next->end, first->end + 699);
+}
+
 TEST_F(Remix, TheDelayStrategyKeepsAnOverlongWaveFinite) {
   WriteSettings("[default]\nRemix=2\n");
   MixSession* s = Ready();

@@ -1,7 +1,8 @@
 // A soak of the mixer's entry points: seeded random sequences of calls on the
 // virtual device, as a careless or hostile caller would make them. Sessions come
-// and go with random settings files, channels open and close, waves of every
-// format and of broken shapes are loaded, played with random flags, loops and
+// and go with random settings files (or a FIFO or a folder in their place),
+// channels open and close, waves of every format and of broken shapes are
+// loaded, played with random flags, loops (some past what 32 bits can count) and
 // channels, freed while queued; the device is activated and deactivated and
 // virtual time passes. After every call the session's books must balance, and
 // every refusal must be an EWaveMixError with a text; the mixer's consistency
@@ -10,11 +11,13 @@
 // ORVAN_SOAK_SEQUENCES sets how many sequences run (default 50), ORVAN_SOAK_SEED
 // the seed of the first one; a failure names the seed that replays it alone.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdint>
 #include <cstdlib>
 #include <deque>
 #include <exception>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <random>
@@ -255,10 +258,18 @@ class SoakSequence {
 
   void Init() {
     if (!session_ || Chance(0.5)) {
-      if (Chance(0.1))
-        std::filesystem::remove(config_.path() / "WAVEMIX.INI");
-      else
+      // No settings file, one that is a FIFO or a folder (read as none, never
+      // waited on), or random settings.
+      const std::filesystem::path ini = config_.path() / "WAVEMIX.INI";
+      std::filesystem::remove_all(ini);
+      const int kind = Int(0, 19);
+      if (kind == 0) {
+        ASSERT_EQ(::mkfifo(ini.c_str(), 0600), 0);
+      } else if (kind == 1) {
+        std::filesystem::create_directory(ini);
+      } else if (kind > 2) {
         config_.Write("WAVEMIX.INI", RandomSettings(rng_));
+      }
     }
     const HMixSession before = session_;
     const bool made = Call("WaveMixInit", [&] {
@@ -305,7 +316,8 @@ class SoakSequence {
   }
 
   void Play() {
-    static const std::uint16_t kLoops[] = {0, 0, 0, 1, 2, 5, 30, kLoopForever};
+    // Some repeat so often that length x (loops + 1) passes 32 bits.
+    static const std::uint16_t kLoops[] = {0, 0, 0, 1, 2, 5, 30, 21474, 0xFFFE, kLoopForever};
     MixPlayParams p;
     p.session = SomeSession();
     p.wave = SomeWave();
@@ -384,6 +396,7 @@ class SoakSequence {
       session_ = nullptr;
     };
     if (session_) Call("WaveMixCloseSession (end)", close);
+    std::filesystem::remove_all(config_.path() / "WAVEMIX.INI");
     config_.Write("WAVEMIX.INI", std::string());
     ASSERT_TRUE(Call("WaveMixInit (end)", [&] { session_ = WaveMixInit(); }));
     while (!waves_.empty() && !::testing::Test::HasFailure())
