@@ -269,7 +269,7 @@ INSTANTIATE_TEST_SUITE_P(
                       WaveCase{"3", 16, 2, 44100, 0.3, 1.2}, WaveCase{"4", 8, 2, 22050, 0.2, 1.0},
                       WaveCase{"katan", 16, 1, 11025, 0.1, 0.5}, WaveCase{"baku", 16, 2, 22050, 1.5, 2.5},
                       WaveCase{"baku2", 8, 1, 44100, 1.5, 2.5}, WaveCase{"kaminari", 16, 2, 11025, 1.5, 3.0}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& info) { return std::string(info.param.name) + "_wav"; });
 
 // ---------------------------------------------------------------- music
 
@@ -375,6 +375,6 @@ INSTANTIATE_TEST_SUITE_P(Dat, MidiFile,
                          ::testing::Values(MidiCase{"2", false}, MidiCase{"up", true}, MidiCase{"1", true},
                                            MidiCase{"white", true}, MidiCase{"light_e", true},
                                            MidiCase{"y", true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& info) { return std::string(info.param.name) + "_mid"; });
 
 }  // namespace
