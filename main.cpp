@@ -81,6 +81,18 @@ constexpr std::uint32_t kHeadlessSeed = 1;
 
 std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
 
+// The value of `option` as a whole number from `least` to `most`, or the argument error.
+unsigned long long WholeNumber(const std::string& option, const std::string& v, unsigned long long least,
+                               unsigned long long most) {
+  char* end = nullptr;
+  errno = 0;
+  const unsigned long long n = std::strtoull(v.c_str(), &end, 10);
+  if (v.empty() || v[0] == '-' || *end || errno || n < least || n > most)
+    BadArguments(option + " must be a whole number from " + std::to_string(least) + " to " + std::to_string(most) +
+                 ", not " + Quoted(v));
+  return n;
+}
+
 Options Parse(int argc, char** argv) {
   Options o;
   if (const char* sf = std::getenv("ORVAN_SOUNDFONT")) o.soundFont = sf;
@@ -98,23 +110,11 @@ Options Parse(int argc, char** argv) {
     else if (a == "--soundfont") o.soundFont = value();
     else if (a == "--no-sound") o.sound = false;
     else if (a == "--fullscreen") o.fullscreen = true;
-    else if (a == "--scale") {
-      const std::string v = value();
-      char* end = nullptr;
-      errno = 0;
-      const long n = std::strtol(v.c_str(), &end, 10);
-      if (v.empty() || *end || errno || n < 1 || n > 16)
-        BadArguments("--scale must be a whole number from 1 to 16, not " + Quoted(v));
-      o.scale = static_cast<int>(n);
-    } else if (a == "--seed") {
-      const std::string v = value();
-      char* end = nullptr;
-      errno = 0;
-      const unsigned long long n = std::strtoull(v.c_str(), &end, 10);
-      if (v.empty() || v[0] == '-' || *end || errno || n > UINT32_MAX)
-        BadArguments("--seed must be a whole number from 0 to 4294967295, not " + Quoted(v));
-      o.seed = static_cast<std::uint32_t>(n);
-    } else if (a == "--help" || a == "-h") {
+    else if (a == "--scale")
+      o.scale = static_cast<int>(WholeNumber(a, value(), 1, 16));
+    else if (a == "--seed")
+      o.seed = static_cast<std::uint32_t>(WholeNumber(a, value(), 0, UINT32_MAX));
+    else if (a == "--help" || a == "-h") {
       std::cout << kUsage;
       std::exit(0);
     } else if (a == "--version") {

@@ -1,13 +1,11 @@
 #include "platform/profile.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
+#include <vector>
+
+#include "platform/file_read.h"
 
 namespace platform {
 namespace {
@@ -34,35 +32,16 @@ bool SameName(std::string_view a, std::string_view b) {
 // Settings files are a few hundred bytes; anything this large is not one.
 constexpr std::size_t kMaxProfileBytes = 1 << 20;
 
-// The whole of a regular file of at most kMaxProfileBytes, or nothing. The open
-// does not block (a FIFO would wait for a writer) and anything but a regular
-// file reads as missing, so that a stray directory or pipe in the configuration
-// directory cannot stop a program that only wanted its defaults.
+// The whole of a regular file of at most kMaxProfileBytes, or nothing: a stray
+// directory or pipe in the configuration directory must not stop a program that
+// only wanted its defaults.
 std::optional<std::string> ReadSettingsText(const std::filesystem::path& path) {
-  int fd;
-  do {
-    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return std::nullopt;
-  struct Closer {
-    int fd;
-    ~Closer() { ::close(fd); }
-  } closer{fd};
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 0 ||
-      static_cast<std::uint64_t>(st.st_size) > kMaxProfileBytes)
+  try {
+    const std::vector<std::uint8_t> bytes = ReadRegularFile(path.string(), kMaxProfileBytes);
+    return std::string(bytes.begin(), bytes.end());
+  } catch (const FileReadError&) {
     return std::nullopt;
-  std::string text(static_cast<std::size_t>(st.st_size), '\0');
-  std::size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t got = ::read(fd, text.data() + done, text.size() - done);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return std::nullopt;
-    if (got == 0) break;  // the file shrank while we read it: take what there was
-    done += static_cast<std::size_t>(got);
   }
-  text.resize(done);
-  return text;
 }
 
 const char* NonEmptyEnv(const char* name) {

@@ -7,24 +7,8 @@
 # and for the game's own folder.
 # Exits 77 (skipped) where a checking tool is missing.
 set -uo pipefail
-build=$(cd "$1" && pwd)
-link_dir=$2
-game_dir=$3
-for tool in desktop-file-validate appstreamcli man file; do
-  command -v "$tool" > /dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
-done
-fail() { echo "FAIL: $*" >&2; exit 1; }
-
-work=$(mktemp -d)
-# cmake --install rewrites the build's install_manifest.txt, which a player may
-# keep to uninstall with: it is put back as it was.
-manifest="$build/install_manifest.txt"
-[ -e "$manifest" ] && cp -p "$manifest" "$work/manifest.kept"
-cleanup() {
-  if [ -e "$work/manifest.kept" ]; then cp -p "$work/manifest.kept" "$manifest"; else rm -f "$manifest"; fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
+# shellcheck source=install_setup.sh
+source "$(dirname "$0")/install_setup.sh" "$@" desktop-file-validate appstreamcli man file
 
 prefix="$work/prefix"
 cmake --install "$build" --prefix "$prefix" > "$work/install.log" 2>&1 || fail "cmake --install failed: $(cat "$work/install.log")"

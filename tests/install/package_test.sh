@@ -6,24 +6,8 @@
 # for the game's own folder.
 # Exits 77 (skipped) where dpkg-dev is missing.
 set -uo pipefail
-build=$(cd "$1" && pwd)
-link_dir=$2
-game_dir=$3
-for tool in cpack dpkg-deb dpkg-shlibdeps; do
-  command -v "$tool" > /dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
-done
-fail() { echo "FAIL: $*" >&2; exit 1; }
-
-work=$(mktemp -d)
-# cpack installs through the build's install rules, which rewrite its
-# install_manifest.txt: it is put back as it was.
-manifest="$build/install_manifest.txt"
-[ -e "$manifest" ] && cp -p "$manifest" "$work/manifest.kept"
-cleanup() {
-  if [ -e "$work/manifest.kept" ]; then cp -p "$work/manifest.kept" "$manifest"; else rm -f "$manifest"; fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
+# shellcheck source=install_setup.sh
+source "$(dirname "$0")/install_setup.sh" "$@" cpack dpkg-deb dpkg-shlibdeps
 
 cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/out" > "$work/cpack.log" 2>&1 ||
   fail "cpack failed: $(cat "$work/cpack.log")"
