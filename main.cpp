@@ -48,7 +48,7 @@ constexpr const char* kUsage =
     "  --trace FILE    write every event as a line of JSON to FILE (- for standard output)\n"
     "  --headless      run without a window or sound, on a virtual clock\n"
     "  --script FILE   headless input, one command a line: press [N], click NAME,\n"
-    "                  key NAME, ok, wait MS, close\n"
+    "                  key NAME, ok, wait MS, close, shot FILE (a PPM of the window)\n"
     "  --check         load every picture, sound and piece of music the game uses, print\n"
     "                  each problem as FILE: error, and end with status 0 only if none\n"
     "  --seed N        seed the title picture's random draw (0 to 4294967295); headless\n"
@@ -244,7 +244,14 @@ int main(int argc, char** argv) {
     }
     if (form) {
       form->Show();
-      platform::Loop().Run();
+      try {
+        platform::Loop().Run();
+      } catch (const platform::ScriptError& e) {
+        // A script that asks for what cannot be done (a control that is not
+        // there, a picture that cannot be written) ends the run, said plainly.
+        std::cerr << "orvan4: " << e.what() << "\n";
+        status = 2;
+      }
     }
   }
   if (autoDriver && status == 0) status = ReportStall(autoDriver->Player());

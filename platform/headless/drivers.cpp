@@ -1,7 +1,9 @@
 #include "platform/headless/drivers.h"
 
+#include <fstream>
 #include <sstream>
 
+#include "platform/canvas.h"
 #include "platform/widgets.h"
 
 namespace platform {
@@ -9,6 +11,19 @@ namespace {
 
 void RequestClose(HeadlessBackend& backend) {
   if (TopLevelWindow* main = backend.MainWindow()) backend.RequestClose(*main);
+}
+
+// The picture as a binary PPM: the simplest file every image tool reads.
+void WritePpm(const Bitmap& frame, const std::string& path, int line) {
+  std::ofstream out(path, std::ios::binary);
+  out << "P6\n" << frame.Width() << " " << frame.Height() << "\n255\n";
+  for (int y = 0; y < frame.Height(); ++y)
+    for (const Color* p = frame.Row(y); p != frame.Row(y) + frame.Width(); ++p) {
+      const char rgb[3] = {static_cast<char>(*p >> 16), static_cast<char>(*p >> 8), static_cast<char>(*p)};
+      out.write(rgb, 3);
+    }
+  if (!out.flush())
+    throw ScriptError("script line " + std::to_string(line) + ": cannot write the picture " + path);
 }
 
 }  // namespace
@@ -57,6 +72,10 @@ ScriptDriver::ScriptDriver(std::istream& script, std::string pressTarget) : pres
       c.count = number("the wait");
     } else if (op == "close") {
       c.op = Command::Op::kClose;
+    } else if (op == "shot") {
+      if (arg.empty()) throw bad("shot needs a file name");
+      c.op = Command::Op::kShot;
+      c.name = arg;
     } else {
       throw bad("unknown command '" + op + "'");
     }
@@ -107,11 +126,16 @@ void ScriptDriver::RunDue(HeadlessBackend& backend, std::uint64_t upTo, bool idl
       case Command::Op::kClose:
         RequestClose(backend);
         break;
+      case Command::Op::kShot:
+        if (!idle) return;  // the screen as the player sees it once the program waits
+        if (TopLevelWindow* target = backend.OpenBox() ? backend.OpenBox() : main) WritePpm(target->Frame(), c.name, c.line);
+        break;
     }
     ++next_;
     // A waiting program handles this input before the player goes on, as a player
     // watching the screen would; during a pause the input piles up instead.
-    if (idle && c.op != Command::Op::kWait) return;
+    // Waiting and looking make no input.
+    if (idle && c.op != Command::Op::kWait && c.op != Command::Op::kShot) return;
   }
 }
 

@@ -24,6 +24,9 @@ struct ScriptError : std::runtime_error {
 //   ok             close the open box with its OK button
 //   wait MS        let MS virtual milliseconds pass
 //   close          close the main window
+//   shot FILE      once the program waits for input, write the newest window's
+//                  client area (the open box, else the main window) to FILE as a
+//                  binary PPM picture
 // Commands take effect at the player's moment: input made while the program
 // sleeps waits, as it would for a player. `ok` waits for the box that the input
 // before it opens (and is skipped when none can open). When the script ends the
@@ -38,7 +41,7 @@ class ScriptDriver final : public HeadlessDriver {
 
  private:
   struct Command {
-    enum class Op { kPress, kClick, kKey, kOk, kWait, kClose } op;
+    enum class Op { kPress, kClick, kKey, kOk, kWait, kClose, kShot } op;
     std::string name;
     Key key = Key::kNone;
     bool shift = false;

@@ -24,12 +24,14 @@ in_order() {
 # opens and closes, a bad control name is an error.
 cat > script.txt <<'SCRIPT'
 wait 100
+shot title.ppm   # the form, once the program waits
 press            # the opening
 wait 300
 key tab          # the click gave START the focus: on to "Ab."...
 key shift+tab    # ...back to START...
 key tab          # ...and to "Ab." again
 key space        # the credits
+shot box.ppm     # taken when the program next waits: in the box's own loop
 wait 500
 ok
 SCRIPT
@@ -49,6 +51,21 @@ in_order trace.jsonl \
   '"ev":"box_closed"' \
   '"ev":"exit"'
 grep -q '"kind":"error"' trace.jsonl && fail "an error box opened"
+# The pictures: whole binary PPMs of the form's client area and of the box's.
+ppm_size() { head -c 20 "$1" | tr '\n' ' ' | awk '$1 == "P6" && $4 == 255 { print $2 "x" $3 }'; }
+[ "$(ppm_size title.ppm)" = 301x264 ] || fail "title.ppm is not a 301x264 PPM"
+[ "$(stat -c %s title.ppm)" -eq $((15 + 301 * 264 * 3)) ] || fail "title.ppm has the wrong length"
+box_size=$(ppm_size box.ppm)
+[ -n "$box_size" ] && [ "$box_size" != 301x264 ] || fail "box.ppm is not the box (${box_size:-no PPM})"
+printf 'shot %s/no/such/dir/x.ppm\n' "$work" > badshot.txt
+# Commands that cannot be carried out end the run with status 2 and the line.
+printf 'click nosuch\n' > badclick.txt
+for bad in "badshot.txt:cannot write the picture" "badclick.txt:no control named nosuch"; do
+  status=0
+  "$orvan4" --headless --script "${bad%%:*}" 2> err.txt || status=$?
+  [ "$status" -eq 2 ] || fail "${bad%%:*}: status $status, not 2"
+  grep -qx "orvan4: script line 1: ${bad#*:}.*" err.txt || fail "${bad%%:*}: unexpected message: $(cat err.txt)"
+done
 [ "$(tail -n 1 trace.jsonl)" = "$(grep '"ev":"exit"' trace.jsonl)" ] || fail "exit is not the last event"
 
 # The automatic player reaches the disabled button.

@@ -1,0 +1,212 @@
+#include "platform/web/web_backend.h"
+
+#include <emscripten.h>
+
+#include <algorithm>
+
+#include "platform/event_loop.h"
+#include "platform/headless/headless_fonts.h"
+#include "platform/message_box.h"
+#include "platform/web/web_input.h"
+#include "platform/web/web_page.h"
+#include "platform/web/web_sequencer.h"
+#include "platform/web/web_wave_out.h"
+#include "platform/widgets.h"
+
+namespace platform {
+namespace {
+
+// The loop waits in slices no longer than this: input arrives through the
+// page's handlers while the program sleeps, and a slice's end is when it is seen.
+constexpr std::uint32_t kWaitSliceMs = 8;
+
+constexpr int kFormCanvas = 0;
+constexpr int kBoxCanvas = 1;
+
+int CanvasOf(const TopLevelWindow& window) {
+  return window.WindowKind() == TopLevelWindow::Kind::kMessageBox ? kBoxCanvas : kFormCanvas;
+}
+
+}  // namespace
+
+WebBackend::WebBackend(WebOptions options)
+    : options_(std::move(options)),
+      fonts_(std::make_unique<HeadlessFonts>()),
+      wave_(std::make_unique<WebWaveOut>()),
+      music_(std::make_unique<WebSequencer>(options_.dataDir + "music/")) {
+  orvan_page_init(ApplicationTitle().c_str());
+  web_input::Listen(*this);
+}
+
+WebBackend::~WebBackend() { web_input::Stop(); }
+
+std::uint32_t WebBackend::NowMs() { return static_cast<std::uint32_t>(Now()); }
+std::uint64_t WebBackend::Now() const { return static_cast<std::uint64_t>(emscripten_get_now()); }
+
+// The page's thread goes back to the browser meanwhile: it draws, plays and
+// queues input, none of which the program sees until the sleep is over.
+void WebBackend::SleepMs(std::uint32_t ms) { emscripten_sleep(ms); }
+
+bool WebBackend::WaitForEvents(std::optional<std::uint32_t> deadline) {
+  deadline = AskPlayer(deadline);
+  if (!input_.empty()) return true;
+  std::uint32_t wait = kWaitSliceMs;
+  if (const auto delivery = wave_->NextDeliveryMs()) wait = std::min(wait, *delivery);
+  if (const auto musicEnd = music_->Poll(Now())) wait = std::min<std::uint64_t>(wait, *musicEnd - Now());
+  if (deadline) wait = std::min<std::uint32_t>(wait, std::max<std::int32_t>(0, static_cast<std::int32_t>(*deadline - NowMs())));
+  emscripten_sleep(wait);  // even 0 lets the browser run its handlers
+  music_->Poll(Now());
+  return true;
+}
+
+void WebBackend::DeliverFinished() { wave_->DeliverFinished(); }
+
+void WebBackend::TakeInput(std::vector<InputEvent>& out) {
+  out.insert(out.end(), input_.begin(), input_.end());
+  input_.clear();
+}
+
+TopLevelWindow* WebBackend::OnCanvas(int canvas) const {
+  for (auto it = windows_.rbegin(); it != windows_.rend(); ++it)
+    if (CanvasOf(**it) == canvas) return *it;
+  return nullptr;
+}
+
+void WebBackend::WindowShown(TopLevelWindow& window) {
+  windows_.push_back(&window);
+  orvan_page_show_window(CanvasOf(window), window.ClientWidth(), window.ClientHeight(), window.Caption().c_str());
+}
+
+void WebBackend::WindowClosed(TopLevelWindow& window) {
+  const bool wasOnTop = OnCanvas(CanvasOf(window)) == &window;
+  std::erase(windows_, &window);
+  if (pressedOn_ == &window) pressedOn_ = nullptr;
+  if (!wasOnTop || CanvasOf(window) != kBoxCanvas) return;
+  // The box canvas shows the box under it again, or goes.
+  if (TopLevelWindow* under = OnCanvas(kBoxCanvas)) {
+    orvan_page_show_window(kBoxCanvas, under->ClientWidth(), under->ClientHeight(), under->Caption().c_str());
+    PresentWhole(*under);
+  } else {
+    orvan_page_hide_box();
+  }
+}
+
+void WebBackend::PresentWhole(TopLevelWindow& window) {
+  Present(window, {0, 0, window.ClientWidth(), window.ClientHeight()});
+}
+
+void WebBackend::Present(TopLevelWindow& window, Rect damaged) {
+  if (OnCanvas(CanvasOf(window)) != &window) return;  // hidden under a newer box
+  const Bitmap& frame = window.Frame();
+  const Rect r{std::max(damaged.left, 0), std::max(damaged.top, 0), std::min(damaged.right, frame.Width()),
+               std::min(damaged.bottom, frame.Height())};
+  if (r.Width() <= 0 || r.Height() <= 0) return;
+  rgba_.resize(static_cast<std::size_t>(r.Width()) * static_cast<std::size_t>(r.Height()) * 4);
+  std::uint8_t* out = rgba_.data();
+  for (int y = r.top; y < r.bottom; ++y)
+    for (const Color* c = frame.Row(y) + r.left; c != frame.Row(y) + r.right; ++c) {
+      *out++ = static_cast<std::uint8_t>(*c >> 16);
+      *out++ = static_cast<std::uint8_t>(*c >> 8);
+      *out++ = static_cast<std::uint8_t>(*c);
+      *out++ = 0xFF;
+    }
+  orvan_page_draw(CanvasOf(window), rgba_.data(), r.left, r.top, r.Width(), r.Height());
+}
+
+ScreenSize WebBackend::Screen() { return {orvan_page_width(), orvan_page_height()}; }
+
+WaveOutSystem& WebBackend::WaveOut() { return *wave_; }
+Sequencer& WebBackend::Music() { return *music_; }
+
+// ---- Input --------------------------------------------------------------------
+
+void WebBackend::Mouse(InputEvent::Kind kind, TopLevelWindow& window, int x, int y) {
+  InputEvent e;
+  e.kind = kind;
+  e.window = window.Handle();
+  e.x = x;
+  e.y = y;
+  input_.push_back(e);
+}
+
+namespace {
+// orvan_page_point's packing: each coordinate offset by 0x8000 in 16 bits.
+int Unpack(std::uint32_t packed, int shift) { return static_cast<int>((packed >> shift) & 0xFFFF) - 0x8000; }
+}  // namespace
+
+void WebBackend::PointerDown(int canvas, double clientX, double clientY) {
+  TopLevelWindow* window = OnCanvas(canvas);
+  if (!window) return;
+  const std::uint32_t at = orvan_page_point(canvas, clientX, clientY);
+  pressedOn_ = window;
+  Mouse(InputEvent::Kind::kMouseDown, *window, Unpack(at, 0), Unpack(at, 16));
+}
+
+// A release goes to the window the press went down on, wherever it is: a press
+// dragged off a button and let go lets the button up without clicking it.
+void WebBackend::PointerUp(double clientX, double clientY) {
+  TopLevelWindow* window = pressedOn_;
+  pressedOn_ = nullptr;
+  if (!window) return;
+  const std::uint32_t at = orvan_page_point(CanvasOf(*window), clientX, clientY);
+  Mouse(InputEvent::Kind::kMouseUp, *window, Unpack(at, 0), Unpack(at, 16));
+}
+
+// Keys go to the newest window: the open box, else the form.
+void WebBackend::KeyEvent(bool down, Key key, bool shift) {
+  if (windows_.empty()) return;
+  InputEvent e;
+  e.kind = down ? InputEvent::Kind::kKeyDown : InputEvent::Kind::kKeyUp;
+  e.key = key;
+  e.shift = shift;
+  e.window = (OnCanvas(kBoxCanvas) ? OnCanvas(kBoxCanvas) : windows_.back())->Handle();
+  input_.push_back(e);
+}
+
+void WebBackend::CloseBoxPressed() {
+  if (TopLevelWindow* box = OnCanvas(kBoxCanvas)) RequestClose(*box);
+}
+
+// ---- The automatic player's seat ------------------------------------------------
+
+TopLevelWindow* WebBackend::MainWindow() const {
+  for (TopLevelWindow* w : windows_)
+    if (w->WindowKind() == TopLevelWindow::Kind::kForm) return w;
+  return nullptr;
+}
+
+TopLevelWindow* WebBackend::OpenBox() const { return OnCanvas(kBoxCanvas); }
+
+bool WebBackend::ClickControl(TopLevelWindow& window, const std::string& controlName) {
+  Control* control = window.Find(controlName);
+  if (!control || std::find(windows_.begin(), windows_.end(), &window) == windows_.end()) return false;
+  const Rect b = control->Bounds();
+  const int x = b.left + b.Width() / 2, y = b.top + b.Height() / 2;
+  Mouse(InputEvent::Kind::kMouseDown, window, x, y);
+  Mouse(InputEvent::Kind::kMouseUp, window, x, y);
+  return true;
+}
+
+void WebBackend::RequestClose(TopLevelWindow& window) {
+  InputEvent e;
+  e.kind = InputEvent::Kind::kCloseRequest;
+  e.window = window.Handle();
+  input_.push_back(e);
+}
+
+std::optional<std::uint32_t> WebBackend::AskPlayer(std::optional<std::uint32_t> deadline) {
+  // The player waits for the page's first gesture, as a person would have to:
+  // its story is to be heard, and its cues on time.
+  if (!player_ || !orvan_page_audio_ready()) return deadline;
+  const std::optional<std::uint64_t> next = player_->Idle(*this);
+  if (player_->Finished() && !saidFinished_) {
+    saidFinished_ = true;  // for whoever watches the console: the story is over
+    orvan_page_log("orvan-auto finished");
+  }
+  if (!next) return deadline;
+  const auto at = static_cast<std::uint32_t>(*next);
+  if (!deadline || static_cast<std::int32_t>(at - *deadline) < 0) return at;
+  return deadline;
+}
+
+}  // namespace platform

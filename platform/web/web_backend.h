@@ -1,0 +1,80 @@
+// The browser backend: the form drawn on a <canvas> at a whole-number scale, the
+// message boxes in a modal element over the page, input from the page's mouse,
+// touch and keyboard events, the wave devices on Web Audio and the rendered music.
+// The page has one thread; blocking waits (Sleep, the boxes' loops) give it back
+// to the browser through Asyncify, so the game's code runs unchanged.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/auto_player.h"
+#include "platform/backend.h"
+
+namespace platform {
+
+class WebWaveOut;
+class WebSequencer;
+
+struct WebOptions {
+  std::string dataDir = "/";  // where cg/, dat/, music/ and the glyph atlas lie
+  std::string glyphAtlas;     // the atlas file; empty: the headless block glyphs
+};
+
+class WebBackend final : public Backend, public PlayerSeat {
+ public:
+  explicit WebBackend(WebOptions options);
+  ~WebBackend() override;
+
+  std::uint32_t NowMs() override;
+  void SleepMs(std::uint32_t ms) override;
+  bool WaitForEvents(std::optional<std::uint32_t> deadline) override;
+  void Wake() override {}  // one thread: a post is seen at the loop's next turn
+  void DeliverFinished() override;
+  void TakeInput(std::vector<InputEvent>& out) override;
+  void WindowShown(TopLevelWindow& window) override;
+  void WindowClosed(TopLevelWindow& window) override;
+  void Present(TopLevelWindow& window, Rect damaged) override;
+  ScreenSize Screen() override;
+  FontEngine& Fonts() override { return *fonts_; }
+  WaveOutSystem& WaveOut() override;
+  Sequencer& Music() override;
+
+  // The automatic player (not owned, may be null). It starts once the page can
+  // be heard; its clicks are queued as the page's mouse events are.
+  void SetPlayer(AutoPlayer* player) { player_ = player; }
+  // PlayerSeat
+  std::uint64_t Now() const override;
+  TopLevelWindow* MainWindow() const override;
+  TopLevelWindow* OpenBox() const override;
+  bool ClickControl(TopLevelWindow& window, const std::string& controlName) override;
+  void RequestClose(TopLevelWindow& window) override;
+
+  // From the page's event handlers (web_input.cpp).
+  void PointerDown(int canvas, double clientX, double clientY);
+  void PointerUp(double clientX, double clientY);
+  void KeyEvent(bool down, Key key, bool shift);
+  void CloseBoxPressed();
+
+ private:
+  // The window a canvas shows: the form (0) or the newest box (1).
+  TopLevelWindow* OnCanvas(int canvas) const;
+  void Mouse(InputEvent::Kind kind, TopLevelWindow& window, int x, int y);
+  void PresentWhole(TopLevelWindow& window);
+  std::optional<std::uint32_t> AskPlayer(std::optional<std::uint32_t> deadline);
+
+  WebOptions options_;
+  std::vector<TopLevelWindow*> windows_;  // shown, oldest first
+  std::vector<InputEvent> input_;
+  TopLevelWindow* pressedOn_ = nullptr;   // the window the mouse went down on
+  std::vector<std::uint8_t> rgba_;        // a rectangle on its way to a canvas
+  std::unique_ptr<FontEngine> fonts_;
+  std::unique_ptr<WebWaveOut> wave_;
+  std::unique_ptr<WebSequencer> music_;
+  AutoPlayer* player_ = nullptr;
+  bool saidFinished_ = false;
+};
+
+}  // namespace platform

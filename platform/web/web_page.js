@@ -1,0 +1,362 @@
+// The page's half of the web backend: the canvases and the box element, the
+// first gesture, Web Audio for the wave devices, and the music elements. The C++
+// half (web_backend.cpp and its neighbours) calls the functions below; the page
+// itself (index.html) only lays the elements out.
+mergeInto(LibraryManager.library, {
+  $OrvanPage: {
+    scale: 1,
+    boxOpen: false,
+    audio: null,     // the AudioContext
+    effects: null,   // where every wave device's sound meets: gain -> analyser -> speakers
+    analyser: null,
+    musicOut: null,  // the music's own road to the speakers
+    devices: {},
+    nextDevice: 1,
+    pieces: {},
+    nextPiece: 1,
+    // Blocks start at least this far ahead of the audio clock, so that the first
+    // block of an idle device is never scheduled in the past (its head would be cut).
+    leadSeconds: 0.012,
+
+    element: function(which) {
+      return document.getElementById(which === 0 ? 'form' : 'box');
+    },
+
+    // The largest whole scale at which the form fits the page: the pixels stay square.
+    fit: function() {
+      var form = document.getElementById('form');
+      var s = Math.max(1, Math.floor(Math.min(window.innerWidth / form.width, window.innerHeight / form.height)));
+      OrvanPage.scale = s;
+      [form, document.getElementById('box')].forEach(function(c) {
+        c.style.width = (c.width * s) + 'px';
+        c.style.height = (c.height * s) + 'px';
+      });
+      document.documentElement.style.setProperty('--scale', s);
+    },
+
+    startAudio: function() {
+      if (OrvanPage.audio) return;
+      var Context = window.AudioContext || window.webkitAudioContext;
+      if (!Context) return;  // a page without Web Audio plays silently
+      var ctx = new Context({latencyHint: 'interactive'});
+      OrvanPage.audio = ctx;
+      OrvanPage.effects = ctx.createGain();
+      OrvanPage.analyser = ctx.createAnalyser();
+      OrvanPage.analyser.fftSize = 512;
+      OrvanPage.effects.connect(OrvanPage.analyser);
+      OrvanPage.analyser.connect(ctx.destination);
+      OrvanPage.musicOut = ctx.createGain();
+      OrvanPage.musicOut.connect(ctx.destination);
+    },
+
+    // A device's blocks whose last sample has played leave its queue.
+    pump: function(dev) {
+      var now = OrvanPage.audio ? OrvanPage.audio.currentTime : 0;
+      while (!dev.paused && dev.queue.length && dev.queue[0].end <= now && dev.queue[0].scheduled) {
+        var b = dev.queue.shift();
+        dev.base += b.length;
+        dev.finished++;
+      }
+    },
+
+    schedule: function(dev, b) {
+      var ctx = OrvanPage.audio;
+      var src = ctx.createBufferSource();
+      src.buffer = b.buffer;
+      src.connect(dev.out);
+      var when = Math.max(dev.next, ctx.currentTime + OrvanPage.leadSeconds);
+      var skip = b.from / dev.rate;
+      src.start(when, skip);
+      b.src = src;
+      b.scheduled = true;
+      b.start = when - skip;  // when its first byte would have played
+      b.end = when + (b.length - b.from) / dev.rate;
+      dev.next = b.end;
+    },
+
+    stopAll: function(dev) {
+      dev.queue.forEach(function(b) {
+        if (b.src) { try { b.src.stop(); } catch (e) {} b.src.disconnect(); b.src = null; }
+        b.scheduled = false;
+      });
+      dev.next = 0;
+    },
+
+    played: function(dev) {
+      OrvanPage.pump(dev);
+      if (!dev.queue.length) return dev.base;
+      var head = dev.queue[0];
+      if (dev.paused || !head.scheduled) return dev.base + head.from;
+      var at = Math.floor((OrvanPage.audio.currentTime - head.start) * dev.rate);
+      return dev.base + Math.min(head.length, Math.max(head.from, at));
+    },
+  },
+
+  orvan_page_init__deps: ['$OrvanPage'],
+  orvan_page_init: function(title) {
+    document.title = UTF8ToString(title);
+    OrvanPage.startAudio();
+    // Audio may only start after the page has had a gesture; until then the
+    // overlay says so, and every block written waits on the stopped clock.
+    var overlay = document.getElementById('start');
+    var kinds = ['pointerdown', 'pointerup', 'keydown', 'touchend', 'click'];
+    var started = function() {
+      if (overlay) overlay.hidden = true;
+      kinds.forEach(function(type) { window.removeEventListener(type, gesture, true); });
+    };
+    // Browsers let only some events start audio (a touch counts when it ends), so
+    // every kind is offered until the clock runs.
+    var gesture = function() {
+      if (!OrvanPage.audio) return started();
+      if (OrvanPage.audio.state === 'running') return started();
+      OrvanPage.audio.resume().then(function() {
+        if (OrvanPage.audio.state === 'running') started();
+      });
+    };
+    if (overlay) overlay.hidden = !!OrvanPage.audio && OrvanPage.audio.state === 'running';
+    if (!overlay || overlay.hidden) {
+      started();
+    } else {
+      kinds.forEach(function(type) { window.addEventListener(type, gesture, true); });
+      // The overlay takes the click that starts the sound: the game never sees it.
+      overlay.addEventListener('click', gesture);
+    }
+    window.addEventListener('resize', OrvanPage.fit);
+    OrvanPage.fit();
+    // For the page's tests.
+    Module.orvanPage = OrvanPage;
+    Module.orvanControlBounds = function(box, name) {
+      var top = stackSave();
+      var size = lengthBytesUTF8(name) + 1;
+      var at = stackAlloc(size);
+      stringToUTF8(name, at, size);
+      var bounds = UTF8ToString(Module['_orvan_control_bounds'](box, at));
+      stackRestore(top);
+      return bounds;
+    };
+  },
+
+  // Whether sound can be heard now: Web Audio runs (it waits for a gesture) or
+  // the browser has none, so there is nothing to wait for.
+  orvan_page_audio_ready__deps: ['$OrvanPage'],
+  orvan_page_audio_ready: function() {
+    return !OrvanPage.audio || OrvanPage.audio.state === 'running';
+  },
+
+  // The page, in pixels of the form at its current scale.
+  orvan_page_width__deps: ['$OrvanPage'],
+  orvan_page_width: function() { return Math.floor(window.innerWidth / OrvanPage.scale); },
+  orvan_page_height__deps: ['$OrvanPage'],
+  orvan_page_height: function() { return Math.floor(window.innerHeight / OrvanPage.scale); },
+
+  // Shows a window's client area on its canvas (0: the form, 1: the box).
+  orvan_page_show_window__deps: ['$OrvanPage'],
+  orvan_page_show_window: function(which, width, height, caption) {
+    var c = OrvanPage.element(which);
+    c.width = width;
+    c.height = height;
+    if (which === 1) {
+      document.getElementById('box-caption').textContent = UTF8ToString(caption);
+      document.getElementById('modal').hidden = false;
+      OrvanPage.boxOpen = true;
+    }
+    OrvanPage.fit();
+  },
+
+  orvan_page_hide_box: function() {
+    document.getElementById('modal').hidden = true;
+  },
+
+  // Copies RGBA pixels into a rectangle of a window's canvas.
+  orvan_page_draw__deps: ['$OrvanPage'],
+  orvan_page_draw: function(which, pixels, x, y, w, h) {
+    var c = OrvanPage.element(which);
+    var image = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, pixels, w * h * 4).slice(), w, h);
+    c.getContext('2d').putImageData(image, x, y);
+  },
+
+  // Where a point of the page lies on a window's canvas, in its client pixels
+  // (x in the low 16 bits, y in the high, both offset by 0x8000).
+  orvan_page_point__deps: ['$OrvanPage'],
+  orvan_page_point: function(which, clientX, clientY) {
+    var c = OrvanPage.element(which);
+    var r = c.getBoundingClientRect();
+    var x = Math.floor((clientX - r.left) * c.width / Math.max(r.width, 1));
+    var y = Math.floor((clientY - r.top) * c.height / Math.max(r.height, 1));
+    x = Math.max(-0x8000, Math.min(0x7FFF, x)) + 0x8000;
+    y = Math.max(-0x8000, Math.min(0x7FFF, y)) + 0x8000;
+    return (y << 16 | x) >>> 0;
+  },
+
+  // ---- Wave devices ---------------------------------------------------------
+
+  orvan_audio_open__deps: ['$OrvanPage'],
+  orvan_audio_open: function(rate) {
+    if (!OrvanPage.audio) return 0;
+    var id = OrvanPage.nextDevice++;
+    var out = OrvanPage.audio.createGain();
+    out.connect(OrvanPage.effects);
+    OrvanPage.devices[id] = {rate: rate, out: out, queue: [], base: 0, finished: 0, next: 0, paused: false};
+    return id;
+  },
+
+  orvan_audio_close__deps: ['$OrvanPage'],
+  orvan_audio_close: function(id) {
+    var dev = OrvanPage.devices[id];
+    if (!dev) return;
+    OrvanPage.stopAll(dev);
+    dev.out.disconnect();
+    delete OrvanPage.devices[id];
+  },
+
+  // Unsigned 8-bit mono samples, converted to levels as the desktop's output does.
+  orvan_audio_write__deps: ['$OrvanPage'],
+  orvan_audio_write: function(id, data, length) {
+    var dev = OrvanPage.devices[id];
+    if (!dev) return;
+    var buffer = OrvanPage.audio.createBuffer(1, Math.max(length, 1), dev.rate);
+    var level = buffer.getChannelData(0);
+    for (var i = 0; i < length; i++) level[i] = (HEAPU8[data + i] - 128) / 128;
+    var b = {buffer: buffer, length: length, from: 0, src: null, scheduled: false, start: 0, end: 0};
+    dev.queue.push(b);
+    if (!dev.paused) OrvanPage.schedule(dev, b);
+  },
+
+  orvan_audio_position__deps: ['$OrvanPage'],
+  orvan_audio_position: function(id) {
+    var dev = OrvanPage.devices[id];
+    return dev ? OrvanPage.played(dev) >>> 0 : 0;
+  },
+
+  // How many blocks have played out since the last call, oldest first.
+  orvan_audio_take_finished__deps: ['$OrvanPage'],
+  orvan_audio_take_finished: function(id) {
+    var dev = OrvanPage.devices[id];
+    if (!dev) return 0;
+    OrvanPage.pump(dev);
+    var n = dev.finished;
+    dev.finished = 0;
+    return n;
+  },
+
+  // Milliseconds until the head block has played out; -1 when nothing is held
+  // or the clock stands (paused, or before the first gesture).
+  orvan_audio_head_left_ms__deps: ['$OrvanPage'],
+  orvan_audio_head_left_ms: function(id) {
+    var dev = OrvanPage.devices[id];
+    if (!dev || dev.paused || !dev.queue.length) return -1;
+    if (OrvanPage.audio.state !== 'running') return -1;
+    return Math.max(0, Math.ceil((dev.queue[0].end - OrvanPage.audio.currentTime) * 1000));
+  },
+
+  orvan_audio_pause__deps: ['$OrvanPage'],
+  orvan_audio_pause: function(id) {
+    var dev = OrvanPage.devices[id];
+    if (!dev || dev.paused) return;
+    var played = OrvanPage.played(dev) - dev.base;
+    OrvanPage.stopAll(dev);
+    if (dev.queue.length) dev.queue[0].from = played;
+    dev.paused = true;
+  },
+
+  orvan_audio_restart__deps: ['$OrvanPage'],
+  orvan_audio_restart: function(id) {
+    var dev = OrvanPage.devices[id];
+    if (!dev || !dev.paused) return;
+    dev.paused = false;
+    dev.queue.forEach(function(b) { OrvanPage.schedule(dev, b); });
+  },
+
+  // Drops every block and starts the byte count again; the C++ side returns them.
+  orvan_audio_reset__deps: ['$OrvanPage'],
+  orvan_audio_reset: function(id) {
+    var dev = OrvanPage.devices[id];
+    if (!dev) return;
+    OrvanPage.stopAll(dev);
+    dev.queue = [];
+    dev.base = 0;
+    dev.finished = 0;
+    dev.paused = false;
+  },
+
+  // ---- Music ------------------------------------------------------------------
+
+  // A rendered piece from the data package, ready to start at once.
+  orvan_music_open__deps: ['$OrvanPage'],
+  orvan_music_open: function(path) {
+    var bytes;
+    try {
+      bytes = FS.readFile(UTF8ToString(path));
+    } catch (e) {
+      return 0;
+    }
+    var url = URL.createObjectURL(new Blob([bytes], {type: 'audio/ogg'}));
+    var element = new Audio();
+    element.preload = 'auto';
+    element.src = url;
+    var piece = {element: element, url: url, source: null};
+    if (OrvanPage.audio) {
+      piece.source = OrvanPage.audio.createMediaElementSource(element);
+      piece.source.connect(OrvanPage.musicOut);
+    }
+    element.load();
+    var id = OrvanPage.nextPiece++;
+    OrvanPage.pieces[id] = piece;
+    return id;
+  },
+
+  orvan_music_play__deps: ['$OrvanPage'],
+  orvan_music_play: function(id) {
+    var piece = OrvanPage.pieces[id];
+    if (!piece) return;
+    piece.element.currentTime = 0;
+    var started = piece.element.play();
+    if (started && started.catch) started.catch(function() {});  // no gesture yet: silent
+  },
+
+  orvan_music_stop__deps: ['$OrvanPage'],
+  orvan_music_stop: function(id) {
+    var piece = OrvanPage.pieces[id];
+    if (piece) piece.element.pause();
+  },
+
+  orvan_music_close__deps: ['$OrvanPage'],
+  orvan_music_close: function(id) {
+    var piece = OrvanPage.pieces[id];
+    if (!piece) return;
+    piece.element.pause();
+    if (piece.source) piece.source.disconnect();
+    piece.element.removeAttribute('src');
+    URL.revokeObjectURL(piece.url);
+    delete OrvanPage.pieces[id];
+  },
+
+  // ---- Test hooks ---------------------------------------------------------------
+
+  // A line on the browser's console, as it stands.
+  orvan_page_log: function(line) { console.log(UTF8ToString(line)); },
+
+  // Listens to the effects and reports, as "orvan-sound" lines on the console, the
+  // trace time of each moment sound rises out of silence. Only with the trace on.
+  orvan_page_watch_sound__deps: ['$OrvanPage'],
+  orvan_page_watch_sound: function(originMs) {
+    OrvanPage.traceOrigin = originMs;
+    if (!OrvanPage.analyser) return;
+    var data = new Float32Array(OrvanPage.analyser.fftSize);
+    var quietSince = 0, loud = false;
+    var look = function() {
+      OrvanPage.analyser.getFloatTimeDomainData(data);
+      var peak = 0;
+      for (var i = 0; i < data.length; i++) peak = Math.max(peak, Math.abs(data[i]));
+      var now = performance.now();
+      if (peak > 0.02) {
+        if (!loud) console.log('orvan-sound ' + JSON.stringify({t: Math.round(now - originMs), peak: +peak.toFixed(3)}));
+        loud = true;
+        quietSince = now;
+      } else if (loud && now - quietSince > 30) {
+        loud = false;
+      }
+    };
+    setInterval(look, 4);
+  },
+});

@@ -1,0 +1,338 @@
+#!/usr/bin/env node
+// The browser build in a real headless Chromium, against the headless backend.
+//
+//   node browser_test.js --page DIR --orvan4 NATIVE_ORVAN4 [--glyphs ATLAS] [--chromium PATH]
+//
+// It serves DIR (build-web/web) on 127.0.0.1 and
+//  1. plays by hand, as a person would: real mouse clicks and keys on the page.
+//     The title, the first narrated scene and the first box, read back from
+//     their canvases, must equal the headless backend's frames of the same
+//     input, pixel for pixel (both draw with the same code and the same glyphs).
+//     The press on START after the first gesture is timed to the first sound.
+//  2. opens ?auto&trace and collects the trace until the story ends. From the
+//     first press on, its scene captions, presses, picture loads, boxes, cues and
+//     music commands must equal the headless trace of the same playthrough, in
+//     order, each within kLocalToleranceMs of where it falls after its press
+//     (the page runs on the real clock, the headless run on a virtual one). Sound
+//     must rise out of silence within kSoundAfterCueMs of most cues.
+// Last it prints the figures: bytes downloaded, time to the first frame, and
+// the time from a click to its cue's first sound.
+'use strict';
+const assert = require('node:assert/strict');
+const childProcess = require('node:child_process');
+const fs = require('node:fs');
+const http = require('node:http');
+const os = require('node:os');
+const path = require('node:path');
+const puppeteer = require('puppeteer-core');
+
+const kLocalToleranceMs = 250;
+const kSoundAfterCueMs = 150;
+const kSeed = 1;
+// The events a player sees and hears, as the comparison takes them.
+const kCompared = new Set(['button', 'caption', 'load', 'box', 'box_closed', 'cue', 'music']);
+const kMusicOps = new Set([undefined, 'open', 'play', 'stop', 'close']);
+
+function parseArgs(argv) {
+  const o = {chromium: process.env.CHROMIUM || '/usr/bin/chromium', glyphs: ''};
+  for (let i = 2; i < argv.length; i += 2) {
+    const key = argv[i].replace(/^--/, '');
+    if (!['page', 'orvan4', 'glyphs', 'chromium'].includes(key) || i + 1 >= argv.length)
+      throw new Error(`unknown or incomplete argument ${argv[i]}`);
+    o[key] = argv[i + 1];
+  }
+  if (!o.page || !o.orvan4) throw new Error('usage: browser_test.js --page DIR --orvan4 FILE [--glyphs FILE]');
+  return o;
+}
+
+// ---- The page's server, counting what it sends --------------------------------
+
+const kTypes = {'.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.wasm': 'application/wasm',
+                '.data': 'application/octet-stream'};
+
+function serve(dir) {
+  const served = {bytes: 0};
+  const server = http.createServer((req, res) => {
+    const name = path.normalize(decodeURIComponent(new URL(req.url, 'http://x').pathname)).replace(/^\/+/, '');
+    const file = path.join(dir, name || 'index.html');
+    if (!file.startsWith(path.resolve(dir))) { res.writeHead(403); res.end(); return; }
+    fs.readFile(file, (err, body) => {
+      if (err) { res.writeHead(404); res.end(); return; }
+      served.bytes += body.length;
+      res.writeHead(200, {'Content-Type': kTypes[path.extname(file)] || 'application/octet-stream'});
+      res.end(body);
+    });
+  });
+  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => {
+    served.url = `http://127.0.0.1:${server.address().port}/index.html`;
+    served.close = () => server.close();
+    resolve(served);
+  }));
+}
+
+// ---- The headless reference ---------------------------------------------------
+
+function headless(opts, args) {
+  const all = ['--headless', '--seed', String(kSeed), ...(opts.glyphs ? ['--glyphs', opts.glyphs] : []), ...args];
+  const run = childProcess.spawnSync(opts.orvan4, all, {encoding: 'utf8'});
+  if (run.status !== 0) throw new Error(`${opts.orvan4} ${all.join(' ')} failed: ${run.stderr}`);
+}
+
+function parseTrace(lines) {
+  return lines.map((line) => JSON.parse(line));
+}
+
+function readPpm(file) {
+  const bytes = fs.readFileSync(file);
+  const header = bytes.toString('latin1', 0, 32).match(/^P6\s+(\d+)\s+(\d+)\s+255\s/);
+  assert.ok(header, `${file} is not a binary PPM`);
+  const width = +header[1], height = +header[2];
+  return {width, height, rgb: bytes.subarray(header[0].length, header[0].length + width * height * 3)};
+}
+
+// ---- The page -----------------------------------------------------------------
+
+async function openPage(browser, url) {
+  const page = await browser.newPage();
+  await page.setViewport({width: 1000, height: 800});
+  const run = {page, trace: [], sounds: [], notes: [], errors: [], finished: false, firstPaintMs: null};
+  const t0 = Date.now();
+  page.on('console', (m) => {
+    const text = m.text();
+    if (text.startsWith('{')) {
+      run.trace.push(text);
+      if (run.firstPaintMs === null && text.includes('"ev":"paint"')) run.firstPaintMs = Date.now() - t0;
+    } else if (text.startsWith('orvan-sound ')) {
+      run.sounds.push(JSON.parse(text.slice('orvan-sound '.length)));
+    } else if (text === 'orvan-auto finished') {
+      run.finished = true;
+    } else {
+      run.notes.push(text);
+    }
+  });
+  page.on('pageerror', (e) => run.errors.push(e.message));
+  await page.goto(url);
+  return run;
+}
+
+async function until(what, test, timeoutMs) {
+  const end = Date.now() + timeoutMs;
+  while (!(await test())) {
+    if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
+    await new Promise((r) => setTimeout(r, 20));
+  }
+}
+
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+// A canvas's pixels as RGB, as the backend drew them (before the page scales them).
+async function canvasRgb(page, id) {
+  const {width, height, data} = await page.evaluate((id) => {
+    const c = document.getElementById(id);
+    const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+    return {width: c.width, height: c.height, data: Array.from(d)};
+  }, id);
+  const rgb = Buffer.alloc(width * height * 3);
+  for (let i = 0, j = 0; i < data.length; i += 4) {
+    rgb[j++] = data[i]; rgb[j++] = data[i + 1]; rgb[j++] = data[i + 2];
+  }
+  return {width, height, rgb};
+}
+
+function assertSamePicture(what, got, want) {
+  assert.equal(`${got.width}x${got.height}`, `${want.width}x${want.height}`, `${what}: size`);
+  let differ = 0, first = -1;
+  for (let i = 0; i < want.rgb.length; i += 3)
+    if (got.rgb[i] !== want.rgb[i] || got.rgb[i + 1] !== want.rgb[i + 1] || got.rgb[i + 2] !== want.rgb[i + 2]) {
+      if (first < 0) first = i / 3;
+      differ++;
+    }
+  assert.equal(differ, 0, `${what}: ${differ} pixels differ from the headless frame, the first at ` +
+                          `(${first % want.width}, ${Math.floor(first / want.width)})`);
+}
+
+// Clicks the middle of a control with the real mouse, through the page's scale.
+async function clickControl(page, box, name) {
+  const at = await page.evaluate((box, name) => {
+    const bounds = Module.orvanControlBounds(box, name);
+    if (!bounds) return null;
+    const [l, t, r, b] = JSON.parse(bounds);
+    const c = document.getElementById(box ? 'box' : 'form');
+    const rect = c.getBoundingClientRect();
+    const s = rect.width / c.width;
+    return {x: rect.left + (l + r) / 2 * s, y: rect.top + (t + b) / 2 * s};
+  }, box, name);
+  assert.ok(at, `no control ${name} on the ${box ? 'box' : 'form'}`);
+  await page.mouse.click(at.x, at.y);
+}
+
+const boxShown = (page) => page.evaluate(() => !document.getElementById('modal').hidden);
+
+// ---- 1. By hand -----------------------------------------------------------------
+
+async function playByHand(browser, server, opts, reference, work, figures) {
+  const run = await openPage(browser, `${server.url}?trace&seed=${kSeed}`);
+  const {page} = run;
+  figures.bytes = server.bytes;
+  // The title settles (its wipe takes under a quarter of a second).
+  await until('the title', () => run.trace.length > 0, 20000);
+  figures.firstFrameMs = run.firstPaintMs;
+  await sleep(1000);
+  assert.equal(await page.title(), 'オルヴァン4', 'the page title');
+  assert.ok(await page.evaluate(() => !document.getElementById('start').hidden), 'the "click to start" overlay shows');
+  const scale = await page.evaluate(() => document.getElementById('form').getBoundingClientRect().width / 301);
+  assert.ok(Number.isInteger(scale) && scale >= 1, `the form is drawn at a whole scale, not ${scale}`);
+  const title = await canvasRgb(page, 'form');
+
+  // The first gesture starts the sound, and reaches nothing of the game.
+  const before = run.trace.length;
+  await page.mouse.click(500, 400);
+  await until('Web Audio to run', () => page.evaluate(() => Module.orvanPage.audio.state === 'running'), 5000);
+  assert.ok(await page.evaluate(() => document.getElementById('start').hidden), 'the overlay goes');
+  await sleep(200);
+  assert.ok(!run.trace.slice(before).some((l) => l.includes('"ev":"button"')), 'the overlay click pressed nothing');
+
+  // START with the mouse: the first scene, its narration and its cue.
+  const downAt = await page.evaluate(() => {
+    window.lastDown = 0;
+    window.addEventListener('mousedown', () => { window.lastDown = performance.now(); }, true);
+    return Module.orvanPage.traceOrigin;
+  });
+  const cueFrom = run.sounds.length;
+  await clickControl(page, 0, 'start_b');
+  await until('the first scene', () => run.trace.some((l) => l.includes('"ev":"button"')), 5000);
+  await sleep(400);
+  const scene = await canvasRgb(page, 'form');
+  await until('the first cue to sound', () => run.sounds.length > cueFrom, 5000);
+  const clickedAt = await page.evaluate(() => window.lastDown);
+  figures.clickToSoundMs = Math.round(downAt + run.sounds[cueFrom].t - clickedAt);
+
+  // On with the keyboard (Space presses the focused START) until the first box.
+  const presses = reference.pressesBeforeBox;
+  for (let i = 1; i < presses; ++i) {
+    const handled = run.trace.filter((l) => l.includes('"ev":"button"')).length;
+    await page.keyboard.press('Space');
+    await until(`press ${i + 1}`, () => run.trace.filter((l) => l.includes('"ev":"button"')).length > handled, 5000);
+    await sleep(300);
+  }
+  await until('the first box', () => boxShown(page), 20000);
+  await sleep(200);
+  const box = await canvasRgb(page, 'box');
+  assert.equal(await page.evaluate(() => document.getElementById('box-caption').textContent), 'オルヴァン4');
+  // While it is open the game is out of reach: a click on the form goes nowhere.
+  const pressesNow = run.trace.filter((l) => l.includes('"ev":"button"')).length;
+  await clickControl(page, 0, 'start_b');
+  await sleep(200);
+  assert.equal(run.trace.filter((l) => l.includes('"ev":"button"')).length, pressesNow, 'the box is modal');
+  await clickControl(page, 1, 'OK');
+  await until('the box to close', async () => !(await boxShown(page)), 5000);
+
+  // The headless backend, given the same input.
+  const script = path.join(work, 'by-hand.txt');
+  const shot = (name) => path.join(work, `${name}.ppm`);
+  fs.writeFileSync(script, [
+    'wait 1000', `shot ${shot('title')}`, 'press', 'wait 400', `shot ${shot('scene')}`,
+    ...Array.from({length: presses - 1}, () => 'press\nwait 300'),
+    `wait ${reference.boxAfterLastPressMs + 200}`, `shot ${shot('box')}`, 'ok', '',
+  ].join('\n'));
+  headless(opts, ['--script', script, '--trace', path.join(work, 'by-hand.trace')]);
+  assertSamePicture('the title', title, readPpm(shot('title')));
+  assertSamePicture('the first scene', scene, readPpm(shot('scene')));
+  assertSamePicture('the first box', box, readPpm(shot('box')));
+  assert.deepEqual(run.errors, [], 'errors on the page');
+  await page.close();
+}
+
+// ---- 2. The whole story by itself ----------------------------------------------
+
+function compared(trace) {
+  const events = parseTrace(trace).filter((e) => kCompared.has(e.ev) && (e.ev !== 'music' || kMusicOps.has(e.op)));
+  const first = events.findIndex((e) => e.ev === 'button');
+  return events.slice(first);
+}
+
+const withoutTime = (e) => JSON.stringify(Object.assign({}, e, {t: undefined}));
+
+async function playByItself(browser, server, opts, reference, figures) {
+  const run = await openPage(browser, `${server.url}?auto&trace&seed=${kSeed}`);
+  const {page} = run;
+  await until('the title', () => run.trace.length > 0, 20000);
+  await page.mouse.click(500, 400);  // the gesture; the player starts after it
+  const started = Date.now();
+  await until('the story to end', () => run.finished, 10 * 60 * 1000);
+  figures.storySeconds = (Date.now() - started) / 1000;
+  assert.deepEqual(run.errors, [], 'errors on the page');
+
+  const got = compared(run.trace), want = compared(reference.trace);
+  const firstDifference = want.findIndex((e, i) => !got[i] || withoutTime(e) !== withoutTime(got[i]));
+  assert.equal(firstDifference < 0 && got.length === want.length, true,
+               firstDifference < 0 ? `the page has ${got.length - want.length} more events than the headless run`
+                                   : `event ${firstDifference} differs: page ${JSON.stringify(got[firstDifference])}, ` +
+                                     `headless ${JSON.stringify(want[firstDifference])}`);
+  // Times: each event where it falls after the latest press, on either clock.
+  let worst = 0, gotPress = 0, wantPress = 0;
+  for (let i = 0; i < want.length; ++i) {
+    if (want[i].ev === 'button') { gotPress = got[i].t; wantPress = want[i].t; }
+    worst = Math.max(worst, Math.abs((got[i].t - gotPress) - (want[i].t - wantPress)));
+  }
+  figures.worstLocalMs = worst;
+  figures.comparedEvents = want.length;
+  assert.ok(worst <= kLocalToleranceMs, `an event is ${worst} ms away from its place after its press`);
+
+  // Sound rises within kSoundAfterCueMs of the cues (a cue that a sounding
+  // channel swallows, or that lands on sound already rising, has no onset of its own).
+  const cues = parseTrace(run.trace).filter((e) => e.ev === 'cue').map((e) => e.t);
+  const heard = cues.filter((t) => run.sounds.some((s) => s.t >= t - 5 && s.t <= t + kSoundAfterCueMs));
+  const soundingAround = cues.filter((t) => run.sounds.some((s) => s.t >= t - 400 && s.t <= t + kSoundAfterCueMs));
+  figures.cuesHeard = `${heard.length}/${cues.length}`;
+  assert.ok(cues.length > 0 && soundingAround.length === cues.length, 'sound around every cue');
+  assert.ok(heard.length >= cues.length / 2, `sound rose after only ${heard.length} of ${cues.length} cues`);
+  await page.close();
+}
+
+// ---- The run ---------------------------------------------------------------------
+
+async function main() {
+  const opts = parseArgs(process.argv);
+  const work = fs.mkdtempSync(path.join(os.tmpdir(), 'orvan4-web-'));
+  const referenceFile = path.join(work, 'auto.trace');
+  headless(opts, ['--auto', '--trace', referenceFile]);
+  const refTrace = fs.readFileSync(referenceFile, 'utf8').trim().split('\n');
+  const ref = parseTrace(refTrace);
+  const firstBox = ref.findIndex((e) => e.ev === 'box');
+  const pressesBefore = ref.slice(0, firstBox).filter((e) => e.ev === 'button');
+  const reference = {
+    trace: refTrace,
+    pressesBeforeBox: pressesBefore.length,
+    boxAfterLastPressMs: ref[firstBox].t - pressesBefore[pressesBefore.length - 1].t,
+  };
+
+  const server = await serve(opts.page);
+  const browser = await puppeteer.launch({
+    executablePath: opts.chromium,
+    headless: true,
+    // No network beyond the page, no sandbox (CI runs as root), no GPU.
+    args: ['--no-sandbox', '--disable-gpu', '--disable-background-networking', '--disable-component-update',
+           '--disable-sync', '--no-first-run', '--disable-quic', '--mute-audio'],
+  });
+  const figures = {};
+  try {
+    await playByHand(browser, server, opts, reference, work, figures);
+    console.log('by hand: the title, the first scene and the first box match the headless frames');
+    await playByItself(browser, server, opts, reference, figures);
+    console.log(`by itself: ${figures.comparedEvents} events match the headless trace, the worst ` +
+                `${figures.worstLocalMs} ms from its place; sound after ${figures.cuesHeard} cues`);
+  } finally {
+    await browser.close();
+    server.close();
+  }
+  console.log(`figures: ${figures.bytes} bytes downloaded; first frame ${figures.firstFrameMs} ms after the ` +
+              `page was asked for; click to first sound ${figures.clickToSoundMs} ms; the story ran ` +
+              `${figures.storySeconds} s`);
+  fs.rmSync(work, {recursive: true, force: true});
+}
+
+main().catch((e) => {
+  console.error(`FAILED: ${e.stack}`);
+  process.exit(1);
+});
