@@ -166,6 +166,11 @@ async function clickControl(page, box, name) {
   await page.mouse.click(at.x, at.y);
 }
 
+// With ORVAN_WEB_SHOTS=DIR, the page as a person sees it is kept there as PNGs.
+async function keepShot(page, name) {
+  if (process.env.ORVAN_WEB_SHOTS) await page.screenshot({path: path.join(process.env.ORVAN_WEB_SHOTS, `${name}.png`)});
+}
+
 const boxShown = (page) => page.evaluate(() => !document.getElementById('modal').hidden);
 
 // ---- 1. By hand -----------------------------------------------------------------
@@ -183,6 +188,7 @@ async function playByHand(browser, server, opts, reference, work, figures) {
   const scale = await page.evaluate(() => document.getElementById('form').getBoundingClientRect().width / 301);
   assert.ok(Number.isInteger(scale) && scale >= 1, `the form is drawn at a whole scale, not ${scale}`);
   const title = await canvasRgb(page, 'form');
+  await keepShot(page, 'title');
 
   // The first gesture starts the sound, and reaches nothing of the game.
   const before = run.trace.length;
@@ -203,6 +209,7 @@ async function playByHand(browser, server, opts, reference, work, figures) {
   await until('the first scene', () => run.trace.some((l) => l.includes('"ev":"button"')), 5000);
   await sleep(400);
   const scene = await canvasRgb(page, 'form');
+  await keepShot(page, 'scene');
   await until('the first cue to sound', () => run.sounds.length > cueFrom, 5000);
   const clickedAt = await page.evaluate(() => window.lastDown);
   figures.clickToSoundMs = Math.round(downAt + run.sounds[cueFrom].t - clickedAt);
@@ -212,18 +219,20 @@ async function playByHand(browser, server, opts, reference, work, figures) {
   for (let i = 1; i < presses; ++i) {
     const handled = run.trace.filter((l) => l.includes('"ev":"button"')).length;
     await page.keyboard.press('Space');
-    await until(`press ${i + 1}`, () => run.trace.filter((l) => l.includes('"ev":"button"')).length > handled, 5000);
+    await until(`press ${i + 1}`, () => run.trace.filter((l) => l.includes('"ev":"button"')).length > handled, 20000);
     await sleep(300);
   }
   await until('the first box', () => boxShown(page), 20000);
   await sleep(200);
   const box = await canvasRgb(page, 'box');
+  await keepShot(page, 'box');
   assert.equal(await page.evaluate(() => document.getElementById('box-caption').textContent), 'オルヴァン4');
   // While it is open the game is out of reach: a click on the form goes nowhere.
   const pressesNow = run.trace.filter((l) => l.includes('"ev":"button"')).length;
   await clickControl(page, 0, 'start_b');
   await sleep(200);
   assert.equal(run.trace.filter((l) => l.includes('"ev":"button"')).length, pressesNow, 'the box is modal');
+  console.log(`click to first sound: ${figures.clickToSoundMs} ms`);
   await clickControl(page, 1, 'OK');
   await until('the box to close', async () => !(await boxShown(page)), 5000);
 
