@@ -122,7 +122,7 @@ TEST(GlyphAtlasFile, DamagedOrHostileBytesAreRefusedSayingWhy) {
   }
 }
 
-TEST(GlyphAtlasFile, EveryCutAndEveryChangedByteIsReadOrRefusedNeverMisread) {
+TEST(GlyphAtlasFile, EveryCutIsRefusedAndNoChangedByteGetsPastTheReader) {
   const std::vector<std::uint8_t> good = platform::WriteGlyphAtlas(SmallAtlas());
   for (std::size_t n = 0; n < good.size(); ++n) {
     const std::vector<std::uint8_t> cut(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(n));
