@@ -1,7 +1,7 @@
 // オルヴァン４: picks a platform backend, opens the game's window and runs it.
 //
 //   orvan4 [--scale N] [--fullscreen] [--soundfont FILE] [--no-sound] [--auto] [--seed N] [--trace FILE|-]
-//   orvan4 --headless [--script FILE] [--auto] [--seed N] [--trace FILE|-]
+//   orvan4 --headless [--script FILE] [--auto] [--seed N] [--trace FILE|-] [--glyphs FILE]
 //   orvan4 --check | --help | --version
 #include <cerrno>
 #include <cstdint>
@@ -20,6 +20,7 @@
 #include "platform/auto_player.h"
 #include "platform/event_loop.h"
 #include "platform/exe_path.h"
+#include "platform/glyph_atlas.h"
 #include "platform/headless/drivers.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/message_box.h"
@@ -34,6 +35,7 @@ constexpr const char* kUsage =
     "usage: orvan4 [--scale N] [--fullscreen] [--soundfont FILE] [--no-sound] [--auto] [--seed N]\n"
     "              [--trace FILE|-]\n"
     "       orvan4 --headless [--script FILE] [--auto] [--seed N] [--trace FILE|-]\n"
+    "              [--glyphs FILE]\n"
     "       orvan4 --check | --help | --version\n"
     "  --scale N       draw the window N times its size (1 to 16; the default fits the screen)\n"
     "  --soundfont F   the General MIDI sound font for the music (also ORVAN_SOUNDFONT)\n"
@@ -49,6 +51,8 @@ constexpr const char* kUsage =
     "  --headless      run without a window or sound, on a virtual clock\n"
     "  --script FILE   headless input, one command a line: press [N], click NAME,\n"
     "                  key NAME, ok, wait MS, close, shot FILE (a PPM of the window)\n"
+    "  --glyphs FILE   headless, draw the text with the glyphs of a glyph atlas (as the\n"
+    "                  web build does) instead of blocks\n"
     "  --check         load every picture, sound and piece of music the game uses, print\n"
     "                  each problem as FILE: error, and end with status 0 only if none\n"
     "  --seed N        seed the title picture's random draw (0 to 4294967295); headless\n"
@@ -61,6 +65,7 @@ struct Options {
   bool autoPlay = false;
   bool check = false;
   std::string script;
+  std::string glyphs;
   std::optional<std::string> trace;
   int scale = 0;
   std::string soundFont;
@@ -107,6 +112,7 @@ Options Parse(int argc, char** argv) {
     else if (a == "--check") o.check = true;
     else if (a == "--script") o.script = value();
     else if (a == "--trace") o.trace = value();
+    else if (a == "--glyphs") o.glyphs = value();
     else if (a == "--soundfont") o.soundFont = value();
     else if (a == "--no-sound") o.sound = false;
     else if (a == "--fullscreen") o.fullscreen = true;
@@ -126,6 +132,7 @@ Options Parse(int argc, char** argv) {
   }
   if (o.check && argc > 2) BadArguments("--check takes no other option");
   if (!o.headless && !o.script.empty()) BadArguments("--script needs --headless");
+  if (!o.headless && !o.glyphs.empty()) BadArguments("--glyphs needs --headless");
   if (o.autoPlay && !o.script.empty()) BadArguments("choose --script or --auto, not both");
   return o;
 }
@@ -172,7 +179,10 @@ int main(int argc, char** argv) {
 #endif
   try {
     if (options.headless) {
-      auto backend = std::make_unique<platform::HeadlessBackend>();
+      platform::HeadlessOptions headlessOptions;
+      if (!options.glyphs.empty())
+        headlessOptions.fonts = std::make_shared<platform::AtlasFonts>(platform::LoadGlyphAtlas(options.glyphs));
+      auto backend = std::make_unique<platform::HeadlessBackend>(std::move(headlessOptions));
       headless = backend.get();
       platform::Install(std::move(backend));
       if (options.autoPlay) {

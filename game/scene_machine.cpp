@@ -6,10 +6,10 @@ void TForm1::start_bClick() {
   // Whatever picture is showing now gets the scene style; a picture loaded later in
   // this press starts with the fresh style again.
   platform::DrawStyle& style = cg.Style();
-  style.fontPoints = 8;
+  style.fontPoints = kSceneFontPoints;
   style.fillColor = platform::kBlack;
   style.fontColor = platform::kWhite;
-  style.fontName = "ＭＳ ゴシック";
+  style.fontName = kSceneFontName;
 
   Stage stage(*this);
   PlayScene(stage, start_b.Caption());

@@ -68,12 +68,10 @@ void Stage7(Stage& s) {
 
 // ===== The years rush by ==================================================
 
-std::string YearsLabel(int years) { return std::to_string(years) + "年後"; }
-
 void Stage8(Stage& s) {
   // Drawn on the picture of the previous press, so in the scene style: white on black.
   s.DrawLine(0, 0, kSinceThen);
-  s.DrawLine(20, 85, YearsLabel(1));
+  s.DrawLine(20, 85, TForm1::YearsLabel(1));
   s.Caption("****");
   s.PlayCue("katan.wav");
   s.PlayMusic("up.mid");
@@ -82,7 +80,7 @@ void Stage8(Stage& s) {
   // The years come faster and faster: 2 and 3 slowly, then 4 to 7, 8 to 15, 16 to 31.
   for (int year = 2; year <= 31; ++year) {
     const std::uint32_t ms = year <= 3 ? 500 : year <= 7 ? 250 : year <= 15 ? 125 : 75;
-    s.HoldLine(YearsLabel(year), ms);
+    s.HoldLine(TForm1::YearsLabel(year), ms);
   }
   s.Form().Timer4.SetEnabled(true);  // the counter goes on by itself from 32
 }
@@ -260,7 +258,7 @@ void WhoIsIt(Stage& s) {
   // While they talk the button reads "黄色い", which is no key.
   auto talk = [&s](const char* picture, const Line& line) {
     s.ShowPicture(picture);
-    s.Caption("黄色い");
+    s.Caption(kTalkCaption);
     s.SayLine(line);
   };
   s.PlayCue("1.wav");

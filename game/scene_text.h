@@ -114,4 +114,20 @@ inline constexpr Line kAllRightSurely{"", "『だが、みんなきっと大丈�
 inline constexpr Line kSurely{"", "『きっと、な』"};
 inline constexpr Line kShineAgain{"", "再び輝ける、その日まで"};
 
+// Every line above, in story order: for what needs all of them (the glyph atlas).
+// A line missing here is caught by the text test, which lists them too.
+inline constexpr const Line* kEveryLine[] = {
+    &kOnceUponATime, &kAlwaysFighting1, &kAlwaysFighting2, &kScorchedCity, &kDoll1, &kDoll2, &kFriend,
+    &kHeFought1, &kHeFought2, &kSinceThen, &kTimePassed, &kLookAtTheStars, &kYouUnderstandNothing, &kHuh,
+    &kYearsBeyondMeasure, &kWhatOfTheUniverse, &kFusedClusters, &kGalaxiesFused, &kLastStars, &kBlackHole,
+    &kFinalAge, &kMankindGone, &kNotStrongEnough, &kSilence, &kTimeRushes, &kBeyondCosmicSpeed, &kSlowestFlow,
+    &kThenWe, &kItHasBegun, &kIsThisTheCrunch, &kNobodyCanKnow, &kWeWillDieToo, &kSurprise, &kLookThere,
+    &kImpossible, &kThereArePeople, &kStillAlive, &kArtificialStars, &kSurvivedThisLong, &kLittleTimeLeft,
+    &kOrvanAlarm, &kForgiveMe, &kCannotAbandonThem, &kOrvanDrawnOut, &kComeContraction, &kIWillStopIt,
+    &kTheCentre, &kPressingHarder, &kWillNotBudge, &kIsThisTheEnd, &kSomeoneCalls, &kComingToo, &kGoHome,
+    &kIKnow, &kNeverAgain, &kIUnderstand, &kCannotAbandonYou, &kWhySoFar, &kFriends, &kFirmBelief,
+    &kTwoTogether, &kALittleMore, &kBlast, &kDots, &kNoGoingBack, &kWhatBecomesOfThem, &kIDoNotKnow,
+    &kAllRightSurely, &kSurely, &kShineAgain,
+};
+
 }  // namespace text

@@ -54,5 +54,7 @@ class Stage {
 
 // Plays the scene that belongs to `key`, or the opening for a caption that is no key.
 void PlayScene(Stage& stage, const std::string& key);
+// What START says while Rodi and Orvan talk: no key.
+inline constexpr const char* kTalkCaption = "黄色い";
 // The scene keys, in story order.
 const std::vector<std::string>& SceneKeys();

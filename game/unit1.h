@@ -35,6 +35,20 @@ class TForm1 final : public platform::TopLevelWindow {
   platform::Timer Timer1;
   platform::Timer Timer4;
 
+  // ---- What the controls and the picture say, and in which faces ----
+  static inline const platform::FontSpec kStartFont{"ＭＳ Ｐゴシック", 19, true};
+  static inline const platform::FontSpec kAboutFont{"ＭＳ Ｐゴシック", 13, true};
+  static constexpr const char* kStartCaption = "ＳＴＡＲＴボタン";
+  static constexpr const char* kAboutCaption = "Ab.";
+  static constexpr const char* kRestartCaption = "10面へいく";  // when time has run out; no key
+  // The scenes' style for text on the picture (a fresh picture has DrawStyle::Fresh()).
+  static constexpr const char* kSceneFontName = "ＭＳ ゴシック";
+  static constexpr int kSceneFontPoints = 8;
+  // What "Ab." shows.
+  static const char* const kCredits;
+  // The years counter's text on the picture.
+  static std::string YearsLabel(std::int32_t years);
+
   // ---- Game state ----
   int titleVariant = 0;          // 0: the special title picture; 1 and 2: the usual one
   int wipeFrame = 0;             // frame of the title wipe; 0 until its pictures are loaded

@@ -2,9 +2,11 @@
 // picture, as fast as the timer allows, until the next press.
 #include "game/unit1.h"
 
+std::string TForm1::YearsLabel(std::int32_t years) { return std::to_string(years) + "年後"; }
+
 void TForm1::Timer4Timer() {
   yearsCounter = static_cast<std::int32_t>(static_cast<std::uint32_t>(yearsCounter) + 1u);
-  cg.TextOut(20, 85, std::to_string(yearsCounter) + "年後");
+  cg.TextOut(20, 85, YearsLabel(yearsCounter));
   if (yearsCounter <= 999999999) return;
 
   // A billion years: time itself runs out and the story starts over.
@@ -20,5 +22,5 @@ void TForm1::Timer4Timer() {
   Timer4.SetEnabled(false);
   PlayClick();
   PlayMusic("not");
-  start_b.SetCaption("10面へいく");
+  start_b.SetCaption(kRestartCaption);
 }

@@ -53,7 +53,7 @@ class MessageBoxWindow final : public TopLevelWindow {
         textY_(textY),
         ok_(*this, "OK", {(width - kButtonWidth) / 2, buttonY, (width - kButtonWidth) / 2 + kButtonWidth,
                           buttonY + kButtonHeight},
-            "OK", kBoxFont) {
+            kBoxButtonCaption, kBoxFont) {
     ok_.SetTabOrder(0);
     ok_.onClick = [this] { closed_ = true; };
     onCloseRequest = [this] { closed_ = true; };
@@ -100,6 +100,8 @@ std::optional<BoxContents> ContentsOfBox(const TopLevelWindow& window) {
   if (const auto* box = dynamic_cast<const MessageBoxWindow*>(&window)) return box->Contents();
   return std::nullopt;
 }
+
+const FontSpec& BoxFont() { return kBoxFont; }
 
 void SetApplicationTitle(const std::string& title) { g_title = title; }
 const std::string& ApplicationTitle() { return g_title; }

@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/widgets.h"
+
 namespace platform {
 
 class TopLevelWindow;
@@ -12,6 +14,10 @@ class TopLevelWindow;
 // The application title captions every box.
 void SetApplicationTitle(const std::string& title);
 const std::string& ApplicationTitle();
+
+// The face of every box's text and of its OK button.
+const FontSpec& BoxFont();
+inline constexpr const char* kBoxButtonCaption = "OK";
 
 enum class BoxIcon { kNone, kStop };
 

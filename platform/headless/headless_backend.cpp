@@ -11,7 +11,7 @@ namespace platform {
 HeadlessBackend::HeadlessBackend(HeadlessOptions options)
     : options_(std::move(options)),
       wave_(std::make_unique<VirtualWaveOut>(options_.wave, [this] { return now_; })),
-      fonts_(std::make_unique<HeadlessFonts>()),
+      fonts_(options_.fonts ? options_.fonts : std::make_shared<HeadlessFonts>()),
       music_(std::make_unique<HeadlessSequencer>([this] { return now_; })) {
   AddActor(wave_.get());
   AddActor(music_.get());

@@ -16,7 +16,6 @@
 
 namespace platform {
 
-class HeadlessFonts;
 class HeadlessSequencer;
 class HeadlessBackend;
 
@@ -37,6 +36,8 @@ class HeadlessDriver {
 struct HeadlessOptions {
   VirtualWaveOut::Config wave;
   ScreenSize screen{1920, 1080};
+  // The fonts to draw with; none: the block glyphs of HeadlessFonts, the same everywhere.
+  std::shared_ptr<FontEngine> fonts;
 };
 
 class HeadlessBackend final : public Backend, public PlayerSeat {
@@ -101,7 +102,7 @@ class HeadlessBackend final : public Backend, public PlayerSeat {
   std::uint64_t presents_ = 0;
   Rect lastDamaged_;
   std::unique_ptr<VirtualWaveOut> wave_;
-  std::unique_ptr<HeadlessFonts> fonts_;
+  std::shared_ptr<FontEngine> fonts_;
   std::unique_ptr<HeadlessSequencer> music_;
   HeadlessDriver* driver_ = nullptr;
 };

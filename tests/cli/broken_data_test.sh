@@ -40,6 +40,8 @@ done <<'TABLE'
 --check --headless|orvan4: --check takes no other option
 --seed -1|orvan4: --seed must be a whole number from 0 to 4294967295, not "-1"
 --seed 4294967296|orvan4: --seed must be a whole number from 0 to 4294967295, not "4294967296"
+--glyphs|orvan4: --glyphs needs a value
+--glyphs glyphs.atlas|orvan4: --glyphs needs --headless
 TABLE
 for help in --help -h; do
   "$orvan4" "$help" > out.txt 2> err.txt || fail "orvan4 $help: status $?"
@@ -47,6 +49,27 @@ for help in --help -h; do
   grep -q -- '--check' out.txt || fail "orvan4 $help: --check is not described"
   [ -s err.txt ] && fail "orvan4 $help: wrote to standard error"
 done
+
+# ---- a glyph atlas that is missing or damaged: one line naming the file and what
+# is wrong, status 1, before any window; the one the build made plays the story
+printf 'ORVGLYPH\001\000' > cut.atlas
+while IFS='|' read -r file want; do
+  set +e
+  timeout 20 "$orvan4" --headless --auto --glyphs "$file" > out.txt 2> err.txt
+  status=$?
+  set -e
+  [ "$status" -eq 1 ] || fail "--glyphs $file: status $status, not 1"
+  [ "$(cat err.txt)" = "$want" ] || fail "--glyphs $file: said '$(cat err.txt)', not '$want'"
+done <<'TABLE'
+missing.atlas|orvan4: missing.atlas: No such file or directory
+cut.atlas|orvan4: cut.atlas: bad glyph atlas: cut short in the header
+.|orvan4: .: not a regular file
+TABLE
+if [ -f "$built/web-assets/glyphs.atlas" ]; then
+  timeout 30 "$orvan4" --headless --auto --glyphs "$built/web-assets/glyphs.atlas" > /dev/null 2> err.txt ||
+    fail "--glyphs with the built atlas: status $?: $(cat err.txt)"
+  [ -s err.txt ] && fail "--glyphs with the built atlas said: $(cat err.txt)"
+fi
 
 # ---- a settings file that is a FIFO or a folder reads as no settings file: the
 # game starts with the mixer's defaults instead of waiting or failing

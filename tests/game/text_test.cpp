@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <iterator>
+#include <set>
 
 #include "game/scene_text.h"
 #include "platform/utf8.h"
@@ -65,4 +67,14 @@ TEST(StoryText, EveryLineHasItsLengthAndItsSpeaker) {
   EXPECT_EQ(centre.find("\u3000"), centre.rfind("\u3000"));
   // Tags are half-width: the hero's short tag is D, the half-width dot and his initial.
   EXPECT_EQ(kHeroShort, "D\uFF65\uFF75");
+}
+
+TEST(StoryText, TheTableOfEveryLineHoldsEachLineOnce) {
+  // What needs every line (the glyph atlas) reads that table: a line left out of
+  // it would draw as a gap.
+  const std::set<const Line*> table(std::begin(kEveryLine), std::end(kEveryLine));
+  EXPECT_EQ(table.size(), std::size(kEveryLine));
+  std::set<const Line*> lines;
+  for (const Expected& e : kLines) lines.insert(e.line);
+  EXPECT_EQ(table, lines);
 }

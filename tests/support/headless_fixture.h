@@ -13,8 +13,11 @@
 
 class HeadlessTest : public ::testing::Test {
  protected:
-  void SetUp() override { Install(); }
+  void SetUp() override { Install(Options()); }
   void TearDown() override { platform::Uninstall(); }
+
+  // The platform each test starts on; a suite that needs another one says so here.
+  virtual platform::HeadlessOptions Options() { return {}; }
 
   void Install(platform::HeadlessOptions options = {}) {
     auto backend = std::make_unique<platform::HeadlessBackend>(std::move(options));
