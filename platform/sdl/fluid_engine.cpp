@@ -145,9 +145,9 @@ void FluidEngine::Silence() {
   if (!sounding_) return;
   fluid_synth_all_sounds_off(synth_, -1);
   fluid_synth_system_reset(synth_);
-  std::vector<float> discard(2 * 512);
-  for (int frames = rate_ * kEffectsRingMs / 1000; frames > 0; frames -= 512)
-    fluid_synth_write_float(synth_, 512, discard.data(), 0, 2, discard.data(), 1, 2);
+  std::vector<float> discard(2 * kChunkFrames);
+  for (int frames = rate_ * kEffectsRingMs / 1000; frames > 0; frames -= kChunkFrames)
+    fluid_synth_write_float(synth_, kChunkFrames, discard.data(), 0, 2, discard.data(), 1, 2);
   sounding_ = false;
 }
 

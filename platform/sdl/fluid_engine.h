@@ -19,6 +19,10 @@ namespace platform {
 
 class FluidEngine {
  public:
+  // What its users render at a time: the end of a piece is noticed to this many
+  // frames, the same offline as on the desktop.
+  static constexpr int kChunkFrames = 512;
+
   explicit FluidEngine(int rate);
   ~FluidEngine();
   FluidEngine(const FluidEngine&) = delete;

@@ -23,7 +23,7 @@ namespace {
 // before a gap is heard. Stop and Play drop what is ahead, so it adds no delay.
 constexpr std::size_t kAheadFrames = 8192;
 // Rendered at a time, and how often a rendering music thread looks for room.
-constexpr int kChunkFrames = 512;
+constexpr int kChunkFrames = FluidEngine::kChunkFrames;
 constexpr auto kRefillPeriod = std::chrono::milliseconds(5);
 
 }  // namespace

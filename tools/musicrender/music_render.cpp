@@ -22,9 +22,7 @@ constexpr std::uint64_t kLongestPieceMs = 20 * 60 * 1000;
 // event is refused rather than cut off.
 constexpr std::uint64_t kLongestTailMs = 60 * 1000;
 
-// The desktop's music thread renders this much at a time; the end of a piece is
-// noticed to the same frame.
-constexpr int kChunkFrames = 512;
+constexpr int kChunkFrames = platform::FluidEngine::kChunkFrames;
 
 std::int16_t ToPcm16(float sample) {
   return static_cast<std::int16_t>(std::lround(std::clamp(sample, -1.0f, 1.0f) * 32767.0f));
