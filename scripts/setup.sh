@@ -18,7 +18,7 @@ packages=(
   libsdl2-dev libasound2-dev libx11-dev libfreetype-dev libfontconfig-dev libfluidsynth-dev
   fonts-ipafont-gothic fluidr3mono-gm-soundfont timgm6mb-soundfont
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb openbox xdotool wmctrl x11-utils imagemagick python3
+  xvfb openbox xdotool wmctrl x11-utils imagemagick python3 vorbis-tools
   desktop-file-utils appstream man-db dpkg-dev file
 )
 if ((web)); then

@@ -1,8 +1,5 @@
 #include "platform/sdl/fluid_sequencer.h"
 
-#include <fluidsynth.h>
-#include <malloc.h>
-
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -12,51 +9,22 @@
 #include <system_error>
 
 #include "platform/exe_path.h"
-#include "platform/file_read.h"
 #include "platform/midi_file.h"
 #include "platform/sdl/audio_output.h"
+#include "platform/sdl/fluid_engine.h"
 #include "platform/trace.h"
 
 namespace platform {
 
 namespace {
 
-// How long the reverberation and chorus of a stopped piece are rendered, unheard,
-// until nothing of it is left to sound at the start of the next one; and how long
-// a piece that has ended is rendered on before the music thread rests.
-constexpr int kEffectsRingMs = 1000;
-
-// FluidSynth's own level (0.2) leaves the quieter pieces near -35 dB, faint
-// beside the sound effects; at this level the loudest of the game's pieces peaks
-// at about four fifths of full scale with FluidR3.
-constexpr double kSynthGain = 0.35;
-
 // The music is rendered this far ahead of what is heard (about 190 ms at 44.1
 // kHz): the music thread may be kept from running that long on a loaded machine
 // before a gap is heard. Stop and Play drop what is ahead, so it adds no delay.
 constexpr std::size_t kAheadFrames = 8192;
 // Rendered at a time, and how often a rendering music thread looks for room.
-constexpr int kChunkFrames = 512;
+constexpr int kChunkFrames = FluidEngine::kChunkFrames;
 constexpr auto kRefillPeriod = std::chrono::milliseconds(5);
-
-// Loading a sound font or an instrument's samples goes through large temporary
-// buffers; the allocator keeps what they leave unless asked to hand it back.
-void ReleaseFreedMemory() { malloc_trim(0); }
-
-// A RIFF file holding a sound bank (SF2 or SF3) or a downloadable sound set.
-// Anything else is refused before FluidSynth sees it: its fallback loaders
-// report such files noisily on stderr.
-bool LooksLikeSoundFont(const std::string& path) {
-  std::vector<std::uint8_t> head;
-  try {
-    head = ReadRegularFileHead(path, 12);  // never blocks on a FIFO, which FluidSynth would
-  } catch (const FileReadError&) {
-    return false;
-  }
-  if (head.size() < 12) return false;
-  const std::string riff(head.begin(), head.begin() + 4), form(head.begin() + 8, head.end());
-  return riff == "RIFF" && (form == "sfbk" || form == "DLS ");
-}
 
 }  // namespace
 
@@ -86,137 +54,6 @@ std::string FindSoundFont(const std::string& chosen, const std::vector<std::stri
   return {};
 }
 
-struct FluidSequencer::Piece : MidiPiece {};
-
-// FluidSynth and the piece it plays. Every member function runs on the music
-// thread (the caller's, without an output).
-struct FluidSequencer::Engine {
-  explicit Engine(int rate) : rate(rate) {}
-
-  ~Engine() {
-    if (player) delete_fluid_player(player);
-    if (synth) delete_fluid_synth(synth);
-    if (settings) delete_fluid_settings(settings);
-  }
-
-  bool LoadFont(const std::string& path) {
-    // FluidSynth reports its own troubles on stderr; ours are reported once, by the sequencer.
-    for (int level : {FLUID_ERR, FLUID_WARN, FLUID_INFO, FLUID_DBG}) fluid_set_log_function(level, nullptr, nullptr);
-    settings = new_fluid_settings();
-    if (!settings) return false;
-    fluid_settings_setnum(settings, "synth.sample-rate", rate);
-    fluid_settings_setnum(settings, "synth.gain", kSynthGain);
-    // Samples are read when an instrument is pinned, not all at once: a large
-    // font then costs the memory of the instruments in use. Open pins the piece's
-    // instruments before it plays.
-    fluid_settings_setint(settings, "synth.dynamic-sample-loading", 1);
-    // Play resets the channels itself (see Silence).
-    fluid_settings_setint(settings, "player.reset-synth", 0);
-    // Only this thread uses the synthesiser: its API lock would be wasted.
-    fluid_settings_setint(settings, "synth.threadsafe-api", 0);
-    synth = new_fluid_synth(settings);
-    if (synth && LooksLikeSoundFont(path)) soundFont = fluid_synth_sfload(synth, path.c_str(), 1);
-    ReleaseFreedMemory();
-    return synth && soundFont != FLUID_FAILED;
-  }
-
-  // Reads the piece's instruments' samples (a piece's first notes must not wait
-  // for the disk), and lets the previous piece's go.
-  void Open(std::shared_ptr<const Piece> next) {
-    Close();
-    piece = std::move(next);
-    Pin(true);
-    ReleaseFreedMemory();
-  }
-
-  void Close() {
-    Stop();
-    if (!piece) return;
-    Pin(false);
-    piece.reset();
-  }
-
-  // A new player each time: it starts from the first tick and plays the file once.
-  void Play() {
-    Stop();
-    if (!piece) return;
-    player = new_fluid_player(synth);
-    if (!player) return;
-    if (fluid_player_add_mem(player, piece->bytes.data(), piece->bytes.size()) != FLUID_OK ||
-        fluid_player_play(player) != FLUID_OK) {
-      delete_fluid_player(player);
-      player = nullptr;
-      return;
-    }
-    sounding = true;
-    restingAfter = -1;
-  }
-
-  void Stop() {
-    if (player) {
-      delete_fluid_player(player);
-      player = nullptr;
-    }
-    Silence();
-  }
-
-  // Whether rendering now can make a sound: from Play until the piece has ended
-  // and its last notes and effects have died away.
-  bool Rendering() const { return sounding && restingAfter != 0; }
-
-  void Render(float* stereo, int frames) {
-    if (!Rendering()) {
-      std::fill(stereo, stereo + 2 * static_cast<std::size_t>(frames), 0.0f);
-      return;
-    }
-    // The player advances with the samples rendered, so the piece keeps time with
-    // what is heard.
-    fluid_synth_write_float(synth, frames, stereo, 0, 2, stereo, 1, 2);
-    if (restingAfter < 0) {
-      if (fluid_player_get_status(player) == FLUID_PLAYER_DONE && fluid_synth_get_active_voice_count(synth) == 0)
-        restingAfter = rate * kEffectsRingMs / 1000;
-    } else {
-      restingAfter = std::max(0, restingAfter - frames);
-    }
-  }
-
- private:
-  void Pin(bool pin) {
-    for (const MidiPreset& p : piece->info.presets) {
-      // An instrument the font lacks is not pinned; FluidSynth falls back as it plays.
-      if (pin)
-        fluid_synth_pin_preset(synth, soundFont, p.bank, p.program);
-      else
-        fluid_synth_unpin_preset(synth, soundFont, p.bank, p.program);
-    }
-  }
-
-  // Every channel back to its power-on state, so that the next piece does not
-  // inherit this one's instruments, controllers or pitch bends; every voice cut
-  // off at once; and the effects' tail rendered away, unheard. Nothing to do
-  // when nothing has sounded since the last time.
-  void Silence() {
-    if (!sounding) return;
-    fluid_synth_all_sounds_off(synth, -1);
-    fluid_synth_system_reset(synth);
-    std::vector<float> discard(2 * 512);
-    for (int frames = rate * kEffectsRingMs / 1000; frames > 0; frames -= 512)
-      fluid_synth_write_float(synth, 512, discard.data(), 0, 2, discard.data(), 1, 2);
-    sounding = false;
-  }
-
- public:
-  const int rate;
-  fluid_settings_t* settings = nullptr;
-  fluid_synth_t* synth = nullptr;
-  int soundFont = FLUID_FAILED;
-  fluid_player_t* player = nullptr;
-  std::shared_ptr<const Piece> piece;
-  bool sounding = false;
-  int restingAfter = -1;  // frames still to render once the piece is over; -1 while it plays
-};
-
-// The audio thread's view of the music: what the ring holds.
 // The audio thread's view of the music: what the ring holds. A ring that runs
 // dry while the music flows is a gap in the music, counted for diagnostics.
 struct FluidSequencer::RingSource final : AudioSource {
@@ -237,7 +74,7 @@ FluidSequencer::FluidSequencer(std::string soundFont, AudioOutput* output)
     : chosenSoundFont_(std::move(soundFont)),
       output_(output),
       sampleRate_(output ? output->Rate() : 44100),
-      engine_(std::make_unique<Engine>(sampleRate_)),
+      engine_(std::make_unique<FluidEngine>(sampleRate_)),
       ring_(output ? kAheadFrames : 1),
       source_(std::make_unique<RingSource>(ring_)) {
   if (output_) thread_ = std::thread([this] { RunMusicThread(); });
@@ -259,7 +96,7 @@ FluidSequencer::~FluidSequencer() {
   }
 }
 
-void FluidSequencer::Do(std::function<void(Engine&)> job) {
+void FluidSequencer::Do(std::function<void(FluidEngine&)> job) {
   if (!output_) {
     job(*engine_);
     return;
@@ -321,7 +158,7 @@ void FluidSequencer::Preload() {
     loaded->set_value(false);
     return;
   }
-  Do([path, loaded](Engine& engine) { loaded->set_value(engine.LoadFont(path)); });
+  Do([path, loaded](FluidEngine& engine) { loaded->set_value(engine.LoadFont(path)); });
 }
 
 std::uint32_t FluidSequencer::StartSynth() {
@@ -353,13 +190,13 @@ std::uint32_t FluidSequencer::Open(const std::string& path, WindowHandle, std::u
   const std::uint32_t result = [&]() -> std::uint32_t {
     if (!OpensOnMidiSequencer(path)) return kSeqUnknownDeviceType;
     if (openId_) return kSeqDeviceBusy;  // one sequencer, one piece
-    auto piece = std::make_shared<Piece>();
+    auto piece = std::make_shared<MidiPiece>();
     // A file FluidSynth cannot read as MIDI is refused here: it would take it and play nothing.
     if (const std::uint32_t read = ReadMidiPiece(path, *piece); read != kSeqOk) return read;
     if (const std::uint32_t started = StartSynth(); started != kSeqOk) return started;
     lengthMs = piece->info.durationMs;
     openId_ = nextDeviceId_++;
-    Do([piece = std::shared_ptr<const Piece>(std::move(piece))](Engine& engine) { engine.Open(piece); });
+    Do([piece = std::shared_ptr<const MidiPiece>(std::move(piece))](FluidEngine& engine) { engine.Open(piece); });
     return kSeqOk;
   }();
   // The same record as the headless sequencer's, so that traces of both compare.
@@ -377,7 +214,7 @@ std::uint32_t FluidSequencer::Play(std::uint32_t deviceId, WindowHandle) {
   if (!openId_ || openId_ != deviceId) return kSeqInvalidDevice;
   // What was rendered ahead belongs to the old player: drop it, so the piece starts at once.
   StereoRing& ring = ring_;
-  Do([&ring](Engine& engine) {
+  Do([&ring](FluidEngine& engine) {
     engine.Play();
     ring.DropAll();
   });
@@ -388,7 +225,7 @@ std::uint32_t FluidSequencer::Play(std::uint32_t deviceId, WindowHandle) {
 std::uint32_t FluidSequencer::Stop(std::uint32_t deviceId) {
   if (!openId_ || openId_ != deviceId) return kSeqInvalidDevice;
   StereoRing& ring = ring_;
-  Do([&ring](Engine& engine) {
+  Do([&ring](FluidEngine& engine) {
     engine.Stop();
     ring.DropAll();
   });
@@ -400,7 +237,7 @@ std::uint32_t FluidSequencer::Close(std::uint32_t deviceId) {
   if (!openId_ || openId_ != deviceId) return kSeqInvalidDevice;
   openId_ = 0;
   StereoRing& ring = ring_;
-  Do([&ring](Engine& engine) {
+  Do([&ring](FluidEngine& engine) {
     engine.Close();  // the piece's instruments may leave memory
     ring.DropAll();
   });

@@ -24,6 +24,7 @@
 namespace platform {
 
 class AudioOutput;
+class FluidEngine;
 
 // Where to look for a General MIDI sound font when the player names none: the
 // system's choice first, then the fonts Debian ships.
@@ -60,14 +61,12 @@ class FluidSequencer final : public Sequencer {
   int SampleRate() const { return sampleRate_; }
 
  private:
-  struct Engine;       // FluidSynth: used by one thread only, the music thread
-  struct Piece;        // an open file: its bytes and instruments
-  struct RingSource;   // the music as the audio output sees it
+  struct RingSource;  // the music as the audio output sees it
 
   // kSeqOk once the sound font has loaded and the music can be heard.
   std::uint32_t StartSynth();
   // Runs `job` on the music thread (at once, here, without an output), in order.
-  void Do(std::function<void(Engine&)> job);
+  void Do(std::function<void(FluidEngine&)> job);
   void RunMusicThread();
   void Complain(const std::string& why);
 
@@ -85,13 +84,13 @@ class FluidSequencer final : public Sequencer {
   std::uint32_t nextDeviceId_ = 1;
 
   // ---- the music thread's ----
-  std::unique_ptr<Engine> engine_;
+  std::unique_ptr<FluidEngine> engine_;
   StereoRing ring_;
   std::unique_ptr<RingSource> source_;
   std::thread thread_;
   std::mutex jobsMutex_;
   std::condition_variable jobsReady_;
-  std::deque<std::function<void(Engine&)>> jobs_;
+  std::deque<std::function<void(FluidEngine&)>> jobs_;
   bool quit_ = false;
 };
 
