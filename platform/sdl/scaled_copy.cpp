@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstring>
 
-#include "platform/sdl/changed_rects.h"
+#include "platform/changed_rects.h"
 
 namespace platform {
 namespace {

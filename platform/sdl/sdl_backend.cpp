@@ -12,7 +12,7 @@
 
 #include "platform/no_music.h"
 #include "platform/sdl/audio_output.h"
-#include "platform/sdl/changed_rects.h"
+#include "platform/changed_rects.h"
 #include "platform/sdl/fluid_sequencer.h"
 #include "platform/sdl/freetype_fonts.h"
 #include "platform/sdl/program_ending.h"

@@ -3,8 +3,11 @@
 #include <emscripten.h>
 
 #include <algorithm>
+#include <iostream>
 
+#include "platform/changed_rects.h"
 #include "platform/event_loop.h"
+#include "platform/glyph_atlas.h"
 #include "platform/headless/headless_fonts.h"
 #include "platform/message_box.h"
 #include "platform/web/web_input.h"
@@ -20,6 +23,11 @@ namespace {
 // page's handlers while the program sleeps, and a slice's end is when it is seen.
 constexpr std::uint32_t kWaitSliceMs = 8;
 
+// Short sleeps wait without giving the page back, but never for longer than
+// this in all since it was last given back (see SleepMs).
+constexpr std::uint32_t kSpinMaxMs = 4;
+constexpr double kYieldEveryMs = 8;
+
 constexpr int kFormCanvas = 0;
 constexpr int kBoxCanvas = 1;
 
@@ -29,9 +37,26 @@ int CanvasOf(const TopLevelWindow& window) {
 
 }  // namespace
 
+namespace {
+
+// The desktop's fonts, as drawn into the atlas at build time. Without the atlas
+// the story still plays, its text in blocks, and the console says why.
+std::unique_ptr<FontEngine> PageFonts(const std::string& atlas) {
+  if (!atlas.empty()) {
+    try {
+      return std::make_unique<AtlasFonts>(LoadGlyphAtlas(atlas));
+    } catch (const std::exception& e) {
+      std::cerr << "orvan4: " << e.what() << "; the text is drawn in blocks\n";
+    }
+  }
+  return std::make_unique<HeadlessFonts>();
+}
+
+}  // namespace
+
 WebBackend::WebBackend(WebOptions options)
     : options_(std::move(options)),
-      fonts_(std::make_unique<HeadlessFonts>()),
+      fonts_(PageFonts(options_.glyphAtlas)),
       wave_(std::make_unique<WebWaveOut>()),
       music_(std::make_unique<WebSequencer>(options_.dataDir + "music/")) {
   orvan_page_init(ApplicationTitle().c_str());
@@ -45,7 +70,26 @@ std::uint64_t WebBackend::Now() const { return static_cast<std::uint64_t>(emscri
 
 // The page's thread goes back to the browser meanwhile: it draws, plays and
 // queues input, none of which the program sees until the sleep is over.
-void WebBackend::SleepMs(std::uint32_t ms) { emscripten_sleep(ms); }
+//
+// Giving the page back and taking it again costs about a millisecond, which an
+// animation drawn with a 1 ms sleep between frames (the explosions) would pay
+// every frame, running at half speed. So a short sleep that follows closely on
+// the last one waits here instead, and the page is given back about once a
+// display frame: the animation is seen and keeps the desktop's pace.
+void WebBackend::SleepMs(std::uint32_t ms) {
+  const double now = emscripten_get_now();
+  if (ms <= kSpinMaxMs && now - lastYield_ < kYieldEveryMs) {
+    while (emscripten_get_now() < now + ms) {
+    }
+    return;
+  }
+  Yield(ms);
+}
+
+void WebBackend::Yield(std::uint32_t ms) {
+  orvan_page_sleep(ms);
+  lastYield_ = emscripten_get_now();
+}
 
 bool WebBackend::WaitForEvents(std::optional<std::uint32_t> deadline) {
   deadline = AskPlayer(deadline);
@@ -54,7 +98,7 @@ bool WebBackend::WaitForEvents(std::optional<std::uint32_t> deadline) {
   if (const auto delivery = wave_->NextDeliveryMs()) wait = std::min(wait, *delivery);
   if (const auto musicEnd = music_->Poll(Now())) wait = std::min<std::uint64_t>(wait, *musicEnd - Now());
   if (deadline) wait = std::min<std::uint32_t>(wait, std::max<std::int32_t>(0, static_cast<std::int32_t>(*deadline - NowMs())));
-  emscripten_sleep(wait);  // even 0 lets the browser run its handlers
+  Yield(wait);  // even 0 lets the browser run its handlers
   music_->Poll(Now());
   return true;
 }
@@ -74,6 +118,7 @@ TopLevelWindow* WebBackend::OnCanvas(int canvas) const {
 
 void WebBackend::WindowShown(TopLevelWindow& window) {
   windows_.push_back(&window);
+  shown_[CanvasOf(window)] = {};
   orvan_page_show_window(CanvasOf(window), window.ClientWidth(), window.ClientHeight(), window.Caption().c_str());
 }
 
@@ -83,6 +128,7 @@ void WebBackend::WindowClosed(TopLevelWindow& window) {
   if (pressedOn_ == &window) pressedOn_ = nullptr;
   if (!wasOnTop || CanvasOf(window) != kBoxCanvas) return;
   // The box canvas shows the box under it again, or goes.
+  shown_[kBoxCanvas] = {};
   if (TopLevelWindow* under = OnCanvas(kBoxCanvas)) {
     orvan_page_show_window(kBoxCanvas, under->ClientWidth(), under->ClientHeight(), under->Caption().c_str());
     PresentWhole(*under);
@@ -96,21 +142,35 @@ void WebBackend::PresentWhole(TopLevelWindow& window) {
 }
 
 void WebBackend::Present(TopLevelWindow& window, Rect damaged) {
-  if (OnCanvas(CanvasOf(window)) != &window) return;  // hidden under a newer box
+  const int canvas = CanvasOf(window);
+  if (OnCanvas(canvas) != &window) return;  // hidden under a newer box
   const Bitmap& frame = window.Frame();
-  const Rect r{std::max(damaged.left, 0), std::max(damaged.top, 0), std::min(damaged.right, frame.Width()),
-               std::min(damaged.bottom, frame.Height())};
-  if (r.Width() <= 0 || r.Height() <= 0) return;
-  rgba_.resize(static_cast<std::size_t>(r.Width()) * static_cast<std::size_t>(r.Height()) * 4);
-  std::uint8_t* out = rgba_.data();
-  for (int y = r.top; y < r.bottom; ++y)
-    for (const Color* c = frame.Row(y) + r.left; c != frame.Row(y) + r.right; ++c) {
-      *out++ = static_cast<std::uint8_t>(*c >> 16);
-      *out++ = static_cast<std::uint8_t>(*c >> 8);
-      *out++ = static_cast<std::uint8_t>(*c);
-      *out++ = 0xFF;
-    }
-  orvan_page_draw(CanvasOf(window), rgba_.data(), r.left, r.top, r.Width(), r.Height());
+  // Only what differs from the canvas is sent: a small change (an explosion
+  // growing by a pixel) costs the page little.
+  Shown& shown = shown_[canvas];
+  const bool whole = shown.window != &window || shown.picture.Width() != frame.Width() ||
+                     shown.picture.Height() != frame.Height();
+  const std::vector<Rect> changed =
+      whole ? std::vector<Rect>{{0, 0, frame.Width(), frame.Height()}} : ChangedRects(shown.picture, frame, damaged);
+  for (const Rect& r : changed) {
+    rgba_.resize(static_cast<std::size_t>(r.Width()) * static_cast<std::size_t>(r.Height()) * 4);
+    std::uint8_t* out = rgba_.data();
+    for (int y = r.top; y < r.bottom; ++y)
+      for (const Color* c = frame.Row(y) + r.left; c != frame.Row(y) + r.right; ++c) {
+        *out++ = static_cast<std::uint8_t>(*c >> 16);
+        *out++ = static_cast<std::uint8_t>(*c >> 8);
+        *out++ = static_cast<std::uint8_t>(*c);
+        *out++ = 0xFF;
+      }
+    orvan_page_draw(canvas, rgba_.data(), r.left, r.top, r.Width(), r.Height());
+  }
+  if (whole) {
+    shown = {&window, frame};
+  } else {
+    for (const Rect& r : changed)
+      for (int y = r.top; y < r.bottom; ++y)
+        std::copy(frame.Row(y) + r.left, frame.Row(y) + r.right, shown.picture.Row(y) + r.left);
+  }
 }
 
 ScreenSize WebBackend::Screen() { return {orvan_page_width(), orvan_page_height()}; }

@@ -12,6 +12,7 @@
 
 #include "platform/auto_player.h"
 #include "platform/backend.h"
+#include "platform/canvas.h"
 
 namespace platform {
 
@@ -63,6 +64,9 @@ class WebBackend final : public Backend, public PlayerSeat {
   TopLevelWindow* OnCanvas(int canvas) const;
   void Mouse(InputEvent::Kind kind, TopLevelWindow& window, int x, int y);
   void PresentWhole(TopLevelWindow& window);
+  // Gives the page back to the browser for `ms` (0: just long enough for it to
+  // handle what is waiting).
+  void Yield(std::uint32_t ms);
   std::optional<std::uint32_t> AskPlayer(std::optional<std::uint32_t> deadline);
 
   WebOptions options_;
@@ -70,11 +74,17 @@ class WebBackend final : public Backend, public PlayerSeat {
   std::vector<InputEvent> input_;
   TopLevelWindow* pressedOn_ = nullptr;   // the window the mouse went down on
   std::vector<std::uint8_t> rgba_;        // a rectangle on its way to a canvas
+  struct Shown {
+    TopLevelWindow* window = nullptr;  // whose picture the canvas holds
+    Bitmap picture;
+  };
+  Shown shown_[2];                        // what each canvas holds
   std::unique_ptr<FontEngine> fonts_;
   std::unique_ptr<WebWaveOut> wave_;
   std::unique_ptr<WebSequencer> music_;
   AutoPlayer* player_ = nullptr;
   bool saidFinished_ = false;
+  double lastYield_ = 0;  // when the page was last given back, on the page clock
 };
 
 }  // namespace platform

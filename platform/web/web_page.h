@@ -4,6 +4,8 @@
 
 extern "C" {
 void orvan_page_init(const char* title);
+// Asynchronous: the program's stack is put aside meanwhile (Asyncify).
+void orvan_page_sleep(std::uint32_t ms);
 int orvan_page_audio_ready();
 int orvan_page_width();
 int orvan_page_height();

@@ -18,6 +18,19 @@ mergeInto(LibraryManager.library, {
     // block of an idle device is never scheduled in the past (its head would be cut).
     leadSeconds: 0.012,
 
+    // Yields the page for a moment without the clamp browsers put on nested
+    // timeouts (4 ms): a message to ourselves is the quickest way round.
+    hops: [],
+    channel: null,
+    hop: function(then) {
+      if (!OrvanPage.channel) {
+        OrvanPage.channel = new MessageChannel();
+        OrvanPage.channel.port1.onmessage = function() { OrvanPage.hops.shift()(); };
+      }
+      OrvanPage.hops.push(then);
+      OrvanPage.channel.port2.postMessage(0);
+    },
+
     element: function(which) {
       return document.getElementById(which === 0 ? 'form' : 'box');
     },
@@ -90,6 +103,23 @@ mergeInto(LibraryManager.library, {
       var at = Math.floor((OrvanPage.audio.currentTime - head.start) * dev.rate);
       return dev.base + Math.min(head.length, Math.max(head.from, at));
     },
+  },
+
+  // Gives the page back to the browser for `ms` milliseconds, as exactly as it
+  // can: a timeout for the bulk, then quick hops to the end. The game's short
+  // sleeps (1 ms between frames of an explosion) must not become 4 or 5.
+  orvan_page_sleep__deps: ['$OrvanPage'],
+  orvan_page_sleep: function(ms) {
+    return Asyncify.handleSleep(function(wakeUp) {
+      var until = performance.now() + ms;
+      var look = function() {
+        var left = until - performance.now();
+        if (left <= 0) wakeUp();
+        else if (left > 6) setTimeout(look, left - 5);
+        else OrvanPage.hop(look);
+      };
+      OrvanPage.hop(look);
+    });
   },
 
   orvan_page_init__deps: ['$OrvanPage'],
@@ -171,7 +201,8 @@ mergeInto(LibraryManager.library, {
   orvan_page_draw__deps: ['$OrvanPage'],
   orvan_page_draw: function(which, pixels, x, y, w, h) {
     var c = OrvanPage.element(which);
-    var image = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, pixels, w * h * 4).slice(), w, h);
+    // The heap is not shared (one thread), so the pixels are taken from it without a copy.
+    var image = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, pixels, w * h * 4), w, h);
     c.getContext('2d').putImageData(image, x, y);
   },
 
@@ -336,25 +367,29 @@ mergeInto(LibraryManager.library, {
   // A line on the browser's console, as it stands.
   orvan_page_log: function(line) { console.log(UTF8ToString(line)); },
 
-  // Listens to the effects and reports, as "orvan-sound" lines on the console, the
-  // trace time of each moment sound rises out of silence. Only with the trace on.
+  // Listens to the effects and reports, as "orvan-sound" lines on the console,
+  // when sound rises out of silence and when it falls back, in trace time. Only
+  // with the trace on.
   orvan_page_watch_sound__deps: ['$OrvanPage'],
   orvan_page_watch_sound: function(originMs) {
     OrvanPage.traceOrigin = originMs;
     if (!OrvanPage.analyser) return;
     var data = new Float32Array(OrvanPage.analyser.fftSize);
     var quietSince = 0, loud = false;
+    var say = function(now, peak) {
+      console.log('orvan-sound ' + JSON.stringify({t: Math.round(now - originMs), loud: loud, peak: +peak.toFixed(3)}));
+    };
     var look = function() {
       OrvanPage.analyser.getFloatTimeDomainData(data);
       var peak = 0;
       for (var i = 0; i < data.length; i++) peak = Math.max(peak, Math.abs(data[i]));
       var now = performance.now();
       if (peak > 0.02) {
-        if (!loud) console.log('orvan-sound ' + JSON.stringify({t: Math.round(now - originMs), peak: +peak.toFixed(3)}));
-        loud = true;
         quietSince = now;
+        if (!loud) { loud = true; say(now, peak); }
       } else if (loud && now - quietSince > 30) {
         loud = false;
+        say(now, peak);
       }
     };
     setInterval(look, 4);

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/sdl/changed_rects.h"
+#include "platform/changed_rects.h"
 
 using namespace platform;
 

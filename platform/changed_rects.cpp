@@ -1,4 +1,4 @@
-#include "platform/sdl/changed_rects.h"
+#include "platform/changed_rects.h"
 
 #include <algorithm>
 #include <cstring>
