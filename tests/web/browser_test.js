@@ -103,7 +103,7 @@ function readPpm(file) {
 
 async function openPage(browser, url) {
   const page = await browser.newPage();
-  await page.setViewport({width: 1000, height: 800});
+  await page.setViewport({width: 1000, height: 800, hasTouch: true});
   const run = {page, trace: [], sounds: [], notes: [], errors: [], finished: false, firstPaintMs: null};
   const t0 = Date.now();
   page.on('console', (m) => {
@@ -167,8 +167,8 @@ function assertSamePicture(what, got, want) {
                           `(${first.pixel % want.width}, ${Math.floor(first.pixel / want.width)})`);
 }
 
-// Clicks the middle of a control with the real mouse, through the page's scale.
-async function clickControl(page, box, name) {
+// The middle of a control on the page, through the page's scale.
+async function controlPoint(page, box, name) {
   const at = await page.evaluate((box, name) => {
     const bounds = Module.orvanControlBounds(box, name);
     if (!bounds) return null;
@@ -179,6 +179,12 @@ async function clickControl(page, box, name) {
     return {x: rect.left + (l + r) / 2 * s, y: rect.top + (t + b) / 2 * s};
   }, box, name);
   assert.ok(at, `no control ${name} on the ${box ? 'box' : 'form'}`);
+  return at;
+}
+
+// Clicks a control with the real mouse.
+async function clickControl(page, box, name) {
+  const at = await controlPoint(page, box, name);
   await page.mouse.click(at.x, at.y);
 }
 
@@ -233,13 +239,21 @@ async function playByHand(browser, server, opts, reference, work, figures) {
   const firstSound = parseTrace(run.trace).find((e) => e.ev === 'click' || e.ev === 'cue');
   figures.cueToSoundMs = run.sounds[cueFrom].t - firstSound.t;
 
-  // On with the keyboard (Space presses the focused START) until the first box.
+  // On with a tap on START, then the keyboard (Space presses the focused START),
+  // until the first box.
   const presses = reference.pressesBeforeBox;
   for (let i = 1; i < presses; ++i) {
     const handled = run.trace.filter((l) => l.includes('"ev":"button"')).length;
-    await page.keyboard.press('Space');
+    if (i === 1) {
+      const at = await controlPoint(page, 0, 'start_b');
+      await page.touchscreen.tap(at.x, at.y);
+    } else {
+      await page.keyboard.press('Space');
+    }
     await until(`press ${i + 1}`, () => run.trace.filter((l) => l.includes('"ev":"button"')).length > handled, 20000);
     await sleep(300);
+    assert.equal(run.trace.filter((l) => l.includes('"ev":"button"')).length, handled + 1,
+                 `press ${i + 1} (${i === 1 ? 'a tap' : 'Space'}) pressed START once`);
   }
   await until('the first box', () => boxShown(page), 20000);
   await sleep(200);
@@ -254,6 +268,11 @@ async function playByHand(browser, server, opts, reference, work, figures) {
   console.log(`click to first sound: ${figures.clickToSoundMs} ms, of which ${figures.cueToSoundMs} ms from the cue`);
   await clickControl(page, 1, 'OK');
   await until('the box to close', async () => !(await boxShown(page)), 5000);
+
+  // The scale follows the page: the largest whole one that fits.
+  await page.setViewport({width: 700, height: 600, hasTouch: true});
+  await until('the form to be drawn twice its size', () => page.evaluate(() =>
+    document.getElementById('form').getBoundingClientRect().width === 602), 5000);
 
   // The headless backend, given the same input.
   const script = path.join(work, 'by-hand.txt');
