@@ -35,10 +35,6 @@ int CanvasOf(const TopLevelWindow& window) {
   return window.WindowKind() == TopLevelWindow::Kind::kMessageBox ? kBoxCanvas : kFormCanvas;
 }
 
-}  // namespace
-
-namespace {
-
 // The desktop's fonts, as drawn into the atlas at build time. Without the atlas
 // the story still plays, its text in blocks, and the console says why.
 std::unique_ptr<FontEngine> PageFonts(const std::string& atlas) {
@@ -94,10 +90,14 @@ void WebBackend::Yield(std::uint32_t ms) {
 bool WebBackend::WaitForEvents(std::optional<std::uint32_t> deadline) {
   deadline = AskPlayer(deadline);
   if (!input_.empty()) return true;
+  const std::uint64_t now = Now();
   std::uint32_t wait = kWaitSliceMs;
   if (const auto delivery = wave_->NextDeliveryMs()) wait = std::min(wait, *delivery);
-  if (const auto musicEnd = music_->Poll(Now())) wait = std::min<std::uint64_t>(wait, *musicEnd - Now());
-  if (deadline) wait = std::min<std::uint32_t>(wait, std::max<std::int32_t>(0, static_cast<std::int32_t>(*deadline - NowMs())));
+  if (const auto musicEnd = music_->Poll(now)) wait = static_cast<std::uint32_t>(std::min<std::uint64_t>(wait, *musicEnd - now));
+  if (deadline) {
+    const auto ahead = static_cast<std::int32_t>(*deadline - static_cast<std::uint32_t>(now));
+    wait = std::min(wait, static_cast<std::uint32_t>(std::max(ahead, 0)));
+  }
   Yield(wait);  // even 0 lets the browser run its handlers
   music_->Poll(Now());
   return true;

@@ -5,7 +5,6 @@
 mergeInto(LibraryManager.library, {
   $OrvanPage: {
     scale: 1,
-    boxOpen: false,
     audio: null,     // the AudioContext
     effects: null,   // where every wave device's sound meets: gain -> analyser -> speakers
     analyser: null,
@@ -188,7 +187,6 @@ mergeInto(LibraryManager.library, {
     if (which === 1) {
       document.getElementById('box-caption').textContent = UTF8ToString(caption);
       document.getElementById('modal').hidden = false;
-      OrvanPage.boxOpen = true;
     }
     OrvanPage.fit();
   },

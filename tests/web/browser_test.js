@@ -101,6 +101,9 @@ function readPpm(file) {
 
 // ---- The page -----------------------------------------------------------------
 
+// The page being played, whose last words a failure shows.
+let lastRun = null;
+
 async function openPage(browser, url) {
   const page = await browser.newPage();
   await page.setViewport({width: 1000, height: 800, hasTouch: true});
@@ -120,6 +123,7 @@ async function openPage(browser, url) {
     }
   });
   page.on('pageerror', (e) => run.errors.push(e.message));
+  lastRun = run;
   await page.goto(url);
   return run;
 }
@@ -268,6 +272,17 @@ async function playByHand(browser, server, opts, reference, work, figures) {
   console.log(`click to first sound: ${figures.clickToSoundMs} ms, of which ${figures.cueToSoundMs} ms from the cue`);
   await clickControl(page, 1, 'OK');
   await until('the box to close', async () => !(await boxShown(page)), 5000);
+  // The next press opens a run of boxes: its title bar's close button closes the
+  // first, Enter the second.
+  const closed = () => run.trace.filter((l) => l.includes('"ev":"box_closed"')).length;
+  await page.keyboard.press('Space');
+  await until('the second box', () => boxShown(page), 20000);
+  const closedBefore = closed();
+  await page.click('#box-close');
+  await until('the close button to close the box', () => closed() === closedBefore + 1, 5000);
+  await until('the third box', () => boxShown(page), 5000);
+  await page.keyboard.press('Enter');
+  await until('Enter to close the box', () => closed() === closedBefore + 2, 5000);
 
   // The scale follows the page: the largest whole one that fits.
   await page.setViewport({width: 700, height: 600, hasTouch: true});
@@ -401,6 +416,10 @@ async function main() {
 }
 
 main().catch((e) => {
+  if (lastRun) {
+    console.error('The page\'s last trace lines and other messages:');
+    for (const line of [...lastRun.trace.slice(-12), ...lastRun.notes.slice(-8), ...lastRun.errors]) console.error(`  ${line}`);
+  }
   console.error(`FAILED: ${e.stack}`);
   process.exit(1);
 });
