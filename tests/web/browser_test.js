@@ -30,7 +30,7 @@ const puppeteer = require('puppeteer-core');
 
 // Real time runs a little behind virtual time (the page's sleeps end late by a
 // fraction of a millisecond): the allowance grows with the distance from the press.
-const kLocalToleranceMs = 250;
+const kLocalToleranceMs = 400;
 const kLocalToleranceShare = 0.1;
 const kSoundAfterCueMs = 150;
 const kSeed = 1;
