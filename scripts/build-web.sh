@@ -10,6 +10,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
+command -v emcmake >/dev/null || { echo "build-web.sh: Emscripten is missing; scripts/setup.sh --web installs it" >&2; exit 1; }
 # ORVAN_NATIVE_BUILD names a native build tree to use instead (CI reuses the one
 # its tests built).
 native=${ORVAN_NATIVE_BUILD:-build-web/native}

@@ -26,7 +26,15 @@ const fs = require('node:fs');
 const http = require('node:http');
 const os = require('node:os');
 const path = require('node:path');
-const puppeteer = require('puppeteer-core');
+// Without the browser or its driver the test cannot run: ctest reports it skipped.
+const kSkip = 77;
+let puppeteer;
+try {
+  puppeteer = require('puppeteer-core');
+} catch (e) {
+  console.log('skipped: puppeteer-core is not installed here (scripts/setup.sh --browser-tests installs it)');
+  process.exit(kSkip);
+}
 
 // Real time runs a little behind virtual time (the page's sleeps end late by a
 // fraction of a millisecond): the allowance grows with the distance from the press.
@@ -376,6 +384,10 @@ async function playByItself(browser, server, opts, reference, figures) {
 
 async function main() {
   const opts = parseArgs(process.argv);
+  if (!fs.existsSync(opts.chromium)) {
+    console.log(`skipped: no Chromium at ${opts.chromium} (scripts/setup.sh --browser-tests installs it)`);
+    process.exit(kSkip);
+  }
   const work = fs.mkdtempSync(path.join(os.tmpdir(), 'orvan4-web-'));
   const referenceFile = path.join(work, 'auto.trace');
   headless(opts, ['--auto', '--trace', referenceFile]);
