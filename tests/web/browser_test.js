@@ -8,14 +8,15 @@
 //     The title, the first narrated scene and the first box, read back from
 //     their canvases, must equal the headless backend's frames of the same
 //     input, pixel for pixel (both draw with the same code and the same glyphs).
-//     The first gesture must start the sound and press nothing, a box must keep
-//     the game out of reach, and the press on START is timed to the first sound.
+//     The first gesture must start the sound and press nothing, the first press
+//     must start the music, a box must keep the game out of reach, and the press
+//     on START is timed to the first sound.
 //  2. opens ?auto&trace and collects the trace until the story ends. From the
 //     first press on, its scene captions, presses, picture loads, boxes, cues and
 //     music commands must equal the headless trace of the same playthrough, in
 //     order, each within kLocalToleranceMs (plus kLocalToleranceShare of the
-//     distance) of where it falls after its press: the page runs on the real
-//     clock, the headless run on a virtual one. The effects' analyser must hear
+//     distance, and kPerSleepMs a sleep on the way) of where it falls after its
+//     press: the page runs on the real clock, the headless run on a virtual one. The effects' analyser must hear
 //     every cue within kSoundAfterCueMs, many of them rising out of silence.
 // Last it prints the figures: bytes downloaded, time to the first frame, and
 // the time from a click to its cue's first sound.
@@ -38,8 +39,12 @@ try {
 
 // Real time runs a little behind virtual time (the page's sleeps end late by a
 // fraction of a millisecond): the allowance grows with the distance from the press.
-const kLocalToleranceMs = 400;
+const kLocalToleranceMs = 250;
 const kLocalToleranceShare = 0.1;
+// And each sleep since the press may cost the page this much more than its length:
+// an animation drawn with 1 ms sleeps between frames (the explosions) draws and
+// shows each frame in a browser, where the headless clock does not move.
+const kPerSleepMs = 1;
 const kSoundAfterCueMs = 150;
 const kSeed = 1;
 // The headless steps of the title's wipe that the page's title is looked for in
@@ -246,6 +251,9 @@ async function playByHand(browser, server, opts, reference, work, figures) {
   await keepShot(page, 'scene');
   await until('the first cue to sound', () => run.sounds.length > cueFrom && run.sounds[cueFrom].loud, 5000);
   const clickedAt = await page.evaluate(() => window.lastDown);
+  // The press started the first piece: its rendering decodes and plays.
+  await until('the music to play', () => page.evaluate(() => Object.values(Module.orvanPage.pieces).some(
+    (piece) => !piece.element.paused && piece.element.currentTime > 0.2)), 5000);
   figures.clickToSoundMs = Math.round(downAt + run.sounds[cueFrom].t - clickedAt);
   // The press's sound: START's click.
   const firstSound = parseTrace(run.trace).find((e) => e.ev === 'click' || e.ev === 'cue');
@@ -322,15 +330,22 @@ async function playByHand(browser, server, opts, reference, work, figures) {
 
 // From the first press to the story's end (START disabled): after it the headless
 // run closes its window, while the page, like the desktop, leaves it open.
+// Each event also learns how many sleeps the program has made since the latest
+// press (`sleeps`, not compared): a browser hands the page back at each.
 function compared(trace) {
   const all = parseTrace(trace);
   const end = all.findIndex((e) => e.ev === 'enabled' && e.control === 'start_b' && e.value === false);
-  const events = all.slice(0, end < 0 ? all.length : end + 1)
-                     .filter((e) => kCompared.has(e.ev) && (e.ev !== 'music' || kMusicOps.has(e.op)));
+  let sleeps = 0;
+  const events = [];
+  for (const e of all.slice(0, end < 0 ? all.length : end + 1)) {
+    if (e.ev === 'button') sleeps = 0;
+    if (e.ev === 'sleep') sleeps++;
+    if (kCompared.has(e.ev) && (e.ev !== 'music' || kMusicOps.has(e.op))) events.push(Object.assign(e, {sleeps}));
+  }
   return events.slice(events.findIndex((e) => e.ev === 'button'));
 }
 
-const withoutTime = (e) => JSON.stringify(Object.assign({}, e, {t: undefined}));
+const withoutTime = (e) => JSON.stringify(Object.assign({}, e, {t: undefined, sleeps: undefined}));
 
 async function playByItself(browser, server, opts, reference, figures) {
   const run = await openPage(browser, `${server.url}?auto&trace&seed=${kSeed}`);
@@ -352,14 +367,15 @@ async function playByItself(browser, server, opts, reference, figures) {
   let worst = 0, worstAt = 0, gotPress = 0, wantPress = 0;
   for (let i = 0; i < want.length; ++i) {
     if (want[i].ev === 'button') { gotPress = got[i].t; wantPress = want[i].t; }
-    const off = Math.abs((got[i].t - gotPress) - (want[i].t - wantPress)) - kLocalToleranceShare * (want[i].t - wantPress);
+    const off = Math.abs((got[i].t - gotPress) - (want[i].t - wantPress)) -
+                kLocalToleranceShare * (want[i].t - wantPress) - kPerSleepMs * want[i].sleeps;
     if (off > worst) { worst = off; worstAt = i; }
   }
   figures.worstLocalMs = Math.round(worst);
   figures.worstEvent = `${JSON.stringify(want[worstAt])} (page t ${got[worstAt].t})`;
   figures.comparedEvents = want.length;
   assert.ok(worst <= kLocalToleranceMs, `an event is ${Math.round(worst)} ms (beyond ${kLocalToleranceShare * 100}% ` +
-            `of its distance) away from its place after its press: ` +
+            `of its distance and ${kPerSleepMs} ms a sleep) away from its place after its press: ` +
             `page ${JSON.stringify(got[worstAt])}, headless ${JSON.stringify(want[worstAt])}`);
 
   // The audio graph: every cue sounds, within kSoundAfterCueMs of it or already
