@@ -17,9 +17,9 @@ int main(int argc, char** argv) {
     platform::FreeTypeFonts fonts;
     const std::u32string chars = DrawableText();
     platform::GlyphAtlas atlas;
-    for (const platform::FontSpec& spec : DrawableFaces())
-      atlas.faces.push_back(platform::CaptureFace(*fonts.Face(spec.name, spec.pixelHeight, spec.bold), spec.name,
-                                                  spec.pixelHeight, spec.bold, chars));
+    for (const platform::FontSpec& face : DrawableFaces())
+      atlas.faces.push_back(platform::CaptureFace(*fonts.Face(face.name, face.pixelHeight, face.bold), face.name,
+                                                  face.pixelHeight, face.bold, chars));
     const std::vector<std::uint8_t> bytes = platform::WriteGlyphAtlas(atlas);
     std::ofstream out(argv[1], std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
