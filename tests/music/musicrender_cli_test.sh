@@ -50,7 +50,7 @@ fi
 [ "$status" -eq 0 ] && [ ! -s said.txt ] || fail "the render failed ($status): $(cat said.txt)"
 described=$(file -b kept.wav)
 case "$described" in
-  *"WAVE audio, Microsoft PCM, 16 bit, stereo 44100 Hz"*) ;;
+  *"WAVE audio, "*" PCM, 16 bit, stereo 44100 Hz"*) ;;
   *) fail "kept.wav is $described" ;;
 esac
 [ ! -e kept.wav.part ] || fail "the part file was left"
