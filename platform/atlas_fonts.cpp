@@ -28,12 +28,7 @@ class AtlasFontFace final : public FontFace {
   // moves on by the glyph's advance.
   void Draw(Bitmap& target, int x, int y, std::u32string_view text, Color color) override {
     for (char32_t c : text) {
-      if (const AtlasGlyph* g = Find(c)) {
-        for (int row = 0; row < g->height; ++row)
-          for (int col = 0; col < g->width; ++col)
-            if (g->bits[static_cast<std::size_t>(row * g->width + col)])
-              target.SetPixel(x + g->left + col, y + face_.ascent - g->top + row, color);
-      }
+      if (const AtlasGlyph* g = Find(c)) DrawGlyph(target, x, y, face_.ascent, *g, color);
       x += Advance(c);
     }
   }
@@ -55,6 +50,13 @@ class AtlasFontFace final : public FontFace {
 };
 
 }  // namespace
+
+void DrawGlyph(Bitmap& target, int penX, int cellTop, int ascent, const AtlasGlyph& glyph, Color color) {
+  for (int row = 0; row < glyph.height; ++row)
+    for (int col = 0; col < glyph.width; ++col)
+      if (glyph.bits[static_cast<std::size_t>(row * glyph.width + col)])
+        target.SetPixel(penX + glyph.left + col, cellTop + ascent - glyph.top + row, color);
+}
 
 AtlasFace CaptureFace(FontFace& face, const std::string& name, int pixelHeight, bool bold,
                       std::u32string_view chars) {

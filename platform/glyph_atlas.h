@@ -61,6 +61,11 @@ constexpr std::uint64_t kMaxGlyphAtlasBytes = 16ull << 20;
 // Reads the atlas in a regular file; the error names the file.
 GlyphAtlas LoadGlyphAtlas(const std::string& path);
 
+// Draws a glyph's ink with the pen at `penX` on the text cell whose top is at
+// `cellTop` and whose baseline is `ascent` below it, clipped to the bitmap. Every
+// engine that keeps its glyphs as AtlasGlyph draws with this, and so alike.
+void DrawGlyph(Bitmap& target, int penX, int cellTop, int ascent, const AtlasGlyph& glyph, Color color);
+
 // The glyphs of `chars` as `face` draws them: each character drawn alone into a
 // cleared bitmap with room all round, its ink cut out, its advance measured.
 AtlasFace CaptureFace(FontFace& face, const std::string& name, int pixelHeight, bool bold,

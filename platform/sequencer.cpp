@@ -2,7 +2,9 @@
 
 #include <cctype>
 
+#include "platform/exe_path.h"
 #include "platform/file_read.h"
+#include "platform/trace.h"
 
 namespace platform {
 
@@ -42,6 +44,24 @@ std::uint32_t ReadMidiPiece(const std::string& path, MidiPiece& piece, std::stri
     return kSeqInvalidFile;
   }
   return kSeqOk;
+}
+
+std::uint32_t CheckPieceToOpen(const std::string& path, bool busy, MidiPiece& piece) {
+  if (!OpensOnMidiSequencer(path)) return kSeqUnknownDeviceType;
+  if (busy) return kSeqDeviceBusy;
+  return ReadMidiPiece(path, piece);
+}
+
+void TraceMusicOpen(const std::string& path, std::uint32_t result, std::uint32_t deviceId, std::uint64_t lengthMs) {
+  if (result == kSeqOk)
+    trace::Event("music").Str("op", "open").Str("file", RelativeToExecutable(path)).Int("device", deviceId).Int(
+        "ms", static_cast<std::int64_t>(lengthMs));
+  else
+    trace::Event("music").Str("op", "error").Str("file", RelativeToExecutable(path)).Int("code", result);
+}
+
+void TraceMusicCommand(std::string_view op, std::uint32_t deviceId) {
+  trace::Event("music").Str("op", op).Int("device", deviceId);
 }
 
 }  // namespace platform

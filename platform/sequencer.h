@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/midi_file.h"
@@ -53,5 +54,16 @@ constexpr std::uint64_t kMaxMidiFileBytes = 16u << 20;
 // is not a Standard MIDI file or is larger than kMaxMidiFileBytes. `why`, when
 // given, receives the particular reason ("not a regular file", "truncated track").
 std::uint32_t ReadMidiPiece(const std::string& path, MidiPiece& piece, std::string* why = nullptr);
+
+// What every sequencer checks, in this order, before it opens `path`: that its
+// extension names the MIDI sequencer, that no piece is open already (`busy`: one
+// sequencer, one piece), and the file itself (ReadMidiPiece).
+std::uint32_t CheckPieceToOpen(const std::string& path, bool busy, MidiPiece& piece);
+
+// A sequencer's trace records, written alike by every backend so that their
+// traces compare: an open ("open" with the device and the piece's length, or
+// "error" with the code), and then "play", "stop", "close" or "ended".
+void TraceMusicOpen(const std::string& path, std::uint32_t result, std::uint32_t deviceId, std::uint64_t lengthMs);
+void TraceMusicCommand(std::string_view op, std::uint32_t deviceId);
 
 }  // namespace platform

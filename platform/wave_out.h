@@ -80,6 +80,13 @@ inline void MarkReturned(WaveBlock& block) {
   block.flags.fetch_or(kBlockDone);
 }
 
+// What the real devices play: 8-bit mono PCM at the mixer's three rates (each
+// converts to its output's rate as it plays).
+inline bool PlayableFormat(const PcmFormat& f) {
+  return f.formatTag == 1 && f.channels == 1 && f.bitsPerSample == 8 &&
+         (f.samplesPerSec == 11025 || f.samplesPerSec == 22050 || f.samplesPerSec == 44100);
+}
+
 // -1 selects the system's default output ("the mapper").
 constexpr int kWaveMapper = -1;
 

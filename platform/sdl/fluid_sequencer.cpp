@@ -8,11 +8,9 @@
 #include <iostream>
 #include <system_error>
 
-#include "platform/exe_path.h"
 #include "platform/midi_file.h"
 #include "platform/sdl/audio_output.h"
 #include "platform/sdl/fluid_engine.h"
-#include "platform/trace.h"
 
 namespace platform {
 
@@ -188,25 +186,17 @@ std::uint32_t FluidSequencer::Open(const std::string& path, WindowHandle, std::u
   deviceId = 0;
   std::uint64_t lengthMs = 0;
   const std::uint32_t result = [&]() -> std::uint32_t {
-    if (!OpensOnMidiSequencer(path)) return kSeqUnknownDeviceType;
-    if (openId_) return kSeqDeviceBusy;  // one sequencer, one piece
     auto piece = std::make_shared<MidiPiece>();
     // A file FluidSynth cannot read as MIDI is refused here: it would take it and play nothing.
-    if (const std::uint32_t read = ReadMidiPiece(path, *piece); read != kSeqOk) return read;
+    if (const std::uint32_t checked = CheckPieceToOpen(path, openId_ != 0, *piece); checked != kSeqOk) return checked;
     if (const std::uint32_t started = StartSynth(); started != kSeqOk) return started;
     lengthMs = piece->info.durationMs;
     openId_ = nextDeviceId_++;
     Do([piece = std::shared_ptr<const MidiPiece>(std::move(piece))](FluidEngine& engine) { engine.Open(piece); });
     return kSeqOk;
   }();
-  // The same record as the headless sequencer's, so that traces of both compare.
-  if (result == kSeqOk) {
-    deviceId = openId_;
-    trace::Event("music").Str("op", "open").Str("file", RelativeToExecutable(path)).Int("device", deviceId).Int(
-        "ms", static_cast<std::int64_t>(lengthMs));
-  } else {
-    trace::Event("music").Str("op", "error").Str("file", RelativeToExecutable(path)).Int("code", result);
-  }
+  if (result == kSeqOk) deviceId = openId_;
+  TraceMusicOpen(path, result, deviceId, lengthMs);
   return result;
 }
 
@@ -218,7 +208,7 @@ std::uint32_t FluidSequencer::Play(std::uint32_t deviceId, WindowHandle) {
     engine.Play();
     ring.DropAll();
   });
-  trace::Event("music").Str("op", "play").Int("device", deviceId);
+  TraceMusicCommand("play", deviceId);
   return kSeqOk;
 }
 
@@ -229,7 +219,7 @@ std::uint32_t FluidSequencer::Stop(std::uint32_t deviceId) {
     engine.Stop();
     ring.DropAll();
   });
-  trace::Event("music").Str("op", "stop").Int("device", deviceId);
+  TraceMusicCommand("stop", deviceId);
   return kSeqOk;
 }
 
@@ -241,7 +231,7 @@ std::uint32_t FluidSequencer::Close(std::uint32_t deviceId) {
     engine.Close();  // the piece's instruments may leave memory
     ring.DropAll();
   });
-  trace::Event("music").Str("op", "close").Int("device", deviceId);
+  TraceMusicCommand("close", deviceId);
   return kSeqOk;
 }
 

@@ -12,6 +12,7 @@
 #include <unordered_map>
 
 #include "platform/canvas.h"
+#include "platform/glyph_atlas.h"
 
 namespace platform {
 namespace {
@@ -84,25 +85,18 @@ class FreeTypeFace final : public FontFace {
 
   void Draw(Bitmap& target, int x, int y, std::u32string_view text, Color color) override {
     for (char32_t c : text) {
-      const Rendered& g = Glyph(c);
-      for (int row = 0; row < g.height; ++row)
-        for (int col = 0; col < g.width; ++col)
-          if (g.bits[static_cast<std::size_t>(row * g.width + col)])
-            target.SetPixel(x + g.left + col, y + ascent_ - g.top + row, color);
+      const AtlasGlyph& g = Glyph(c);
+      DrawGlyph(target, x, y, ascent_, g, color);
       x += g.advance;
     }
   }
 
  private:
-  struct Rendered {
-    int advance = 0, left = 0, top = 0, width = 0, height = 0;
-    std::vector<std::uint8_t> bits;
-  };
-
-  const Rendered& Glyph(char32_t c) {
+  const AtlasGlyph& Glyph(char32_t c) {
     auto it = cache_.find(c);
     if (it != cache_.end()) return it->second;
-    Rendered r;
+    AtlasGlyph r;
+    r.codepoint = c;
     const FT_UInt index = FT_Get_Char_Index(face_, c);
     if (FT_Load_Glyph(face_, index, FT_LOAD_TARGET_MONO | FT_LOAD_NO_BITMAP) == 0) {
       FT_GlyphSlot slot = face_->glyph;
@@ -129,7 +123,7 @@ class FreeTypeFace final : public FontFace {
   FT_Face face_ = nullptr;
   bool bold_;
   int ascent_ = 0, descent_ = 0;
-  std::unordered_map<char32_t, Rendered> cache_;
+  std::unordered_map<char32_t, AtlasGlyph> cache_;
 };
 
 }  // namespace

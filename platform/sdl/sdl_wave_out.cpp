@@ -166,15 +166,6 @@ class SdlWaveDevice final : public WaveOutDevice, public AudioSource {
   bool paused_ = false;
 };
 
-namespace {
-
-bool PlayableFormat(const PcmFormat& f) {
-  return f.formatTag == 1 && f.channels == 1 && f.bitsPerSample == 8 &&
-         (f.samplesPerSec == 11025 || f.samplesPerSec == 22050 || f.samplesPerSec == 44100);
-}
-
-}  // namespace
-
 std::string CutProductName(const std::string& name) {
   constexpr std::size_t kMax = 31;
   if (name.size() <= kMax) return name;

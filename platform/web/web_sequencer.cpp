@@ -2,8 +2,6 @@
 
 #include <emscripten.h>
 
-#include "platform/exe_path.h"
-#include "platform/trace.h"
 #include "platform/web/web_page.h"
 
 namespace platform {
@@ -26,22 +24,18 @@ std::string WebSequencer::RenderedName(const std::string& midiPath) {
 
 std::uint32_t WebSequencer::Open(const std::string& path, WindowHandle, std::uint32_t& deviceId) {
   deviceId = 0;
-  auto fail = [&](std::uint32_t code) {
-    trace::Event("music").Str("op", "error").Str("file", RelativeToExecutable(path)).Int("code", code);
-    return code;
-  };
-  if (!OpensOnMidiSequencer(path)) return fail(kSeqUnknownDeviceType);
-  if (!devices_.empty()) return fail(kSeqDeviceBusy);  // one sequencer, as on the desktop
   MidiPiece piece;
-  if (const std::uint32_t read = ReadMidiPiece(path, piece); read != kSeqOk) return fail(read);
+  std::uint32_t result = CheckPieceToOpen(path, !devices_.empty(), piece);
+  int page = 0;
   // A valid piece that was not rendered cannot be heard: as a synthesiser that is missing.
-  const int page = orvan_music_open((renderedDir_ + RenderedName(path)).c_str());
-  if (page == 0) return fail(kSeqNoMidiOutput);
-  deviceId = nextId_++;
-  devices_[deviceId] = Device{page, piece.info.durationMs, std::nullopt};
-  trace::Event("music").Str("op", "open").Str("file", RelativeToExecutable(path)).Int("device", deviceId).Int(
-      "ms", static_cast<std::int64_t>(piece.info.durationMs));
-  return kSeqOk;
+  if (result == kSeqOk && (page = orvan_music_open((renderedDir_ + RenderedName(path)).c_str())) == 0)
+    result = kSeqNoMidiOutput;
+  if (result == kSeqOk) {
+    deviceId = nextId_++;
+    devices_[deviceId] = Device{page, piece.info.durationMs, std::nullopt};
+  }
+  TraceMusicOpen(path, result, deviceId, piece.info.durationMs);
+  return result;
 }
 
 std::uint32_t WebSequencer::Play(std::uint32_t deviceId, WindowHandle) {
@@ -49,7 +43,7 @@ std::uint32_t WebSequencer::Play(std::uint32_t deviceId, WindowHandle) {
   if (it == devices_.end()) return kSeqInvalidDevice;
   orvan_music_play(it->second.piece);
   it->second.endsAt = PageNowMs() + it->second.lengthMs;
-  trace::Event("music").Str("op", "play").Int("device", deviceId);
+  TraceMusicCommand("play", deviceId);
   return kSeqOk;
 }
 
@@ -58,7 +52,7 @@ std::uint32_t WebSequencer::Stop(std::uint32_t deviceId) {
   if (it == devices_.end()) return kSeqInvalidDevice;
   orvan_music_stop(it->second.piece);
   it->second.endsAt.reset();
-  trace::Event("music").Str("op", "stop").Int("device", deviceId);
+  TraceMusicCommand("stop", deviceId);
   return kSeqOk;
 }
 
@@ -67,7 +61,7 @@ std::uint32_t WebSequencer::Close(std::uint32_t deviceId) {
   if (it == devices_.end()) return kSeqInvalidDevice;
   orvan_music_close(it->second.piece);
   devices_.erase(it);
-  trace::Event("music").Str("op", "close").Int("device", deviceId);
+  TraceMusicCommand("close", deviceId);
   return kSeqOk;
 }
 
@@ -77,7 +71,7 @@ std::optional<std::uint64_t> WebSequencer::Poll(std::uint64_t nowMs) {
     if (!d.endsAt) continue;
     if (*d.endsAt <= nowMs) {
       d.endsAt.reset();  // the piece has played to its end; nothing restarts it
-      trace::Event("music").Str("op", "ended").Int("device", id);
+      TraceMusicCommand("ended", id);
     } else if (!next || *d.endsAt < *next) {
       next = d.endsAt;
     }

@@ -77,11 +77,6 @@ class WebWaveDevice final : public WaveOutDevice {
 
 namespace {
 
-bool PlayableFormat(const PcmFormat& f) {
-  return f.formatTag == 1 && f.channels == 1 && f.bitsPerSample == 8 &&
-         (f.samplesPerSec == 11025 || f.samplesPerSec == 22050 || f.samplesPerSec == 44100);
-}
-
 bool KnownDevice(int deviceId) { return deviceId == kWaveMapper || deviceId == 0; }
 
 }  // namespace
@@ -110,7 +105,7 @@ std::uint32_t WebWaveOut::Open(int deviceId, const PcmFormat& format, WindowHand
 }
 
 void WebWaveOut::DeliverFinished() {
-  for (WebWaveDevice* d : std::vector<WebWaveDevice*>(open_)) d->DeliverFinished();
+  for (WebWaveDevice* d : open_) d->DeliverFinished();
 }
 
 std::optional<std::uint32_t> WebWaveOut::NextDeliveryMs() const {
