@@ -23,7 +23,7 @@
 #include "mixer/mix_bytes.h"
 #include "mixer/wavemix_internal.h"
 #include "platform/headless/headless_backend.h"
-#include "platform/profile.h"
+#include "mixer/profile.h"
 #include "platform/wave_file.h"
 #include "recording_reporter.h"
 
@@ -99,7 +99,7 @@ class MixerSession {
   explicit MixerSession(int channels) {
     char pattern[] = "/tmp/mixer-bench-XXXXXX";
     dir_ = ::mkdtemp(pattern);
-    ::setenv(platform::kConfigDirVariable, dir_.c_str(), 1);  // the default settings: 2048-byte blocks
+    ::setenv(wavemix::kConfigDirVariable, dir_.c_str(), 1);  // the default settings: 2048-byte blocks
     platform::Install(std::make_unique<platform::HeadlessBackend>());
     mix_ = std::make_unique<wavemix::TWaveMix>(nullptr);
     mix_->SetActivated(true);

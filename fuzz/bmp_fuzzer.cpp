@@ -6,6 +6,7 @@
 #include <span>
 #include <stdexcept>
 
+#include "platform/bmp_file.h"
 #include "platform/canvas.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

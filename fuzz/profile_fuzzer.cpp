@@ -3,11 +3,11 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/profile.h"
+#include "mixer/profile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
-  const platform::ProfileFile file = platform::ProfileFile::Parse(text);
+  const wavemix::ProfileFile file = wavemix::ProfileFile::Parse(text);
   static const char* const kKeys[] = {"WaveOutDevice", "Remix", "GoodWavePos", "WaveBlocks", "WaveBlockLen",
                                       "SamplesPerSec"};
   // The sum only keeps the reads from being optimised away. The values are the

@@ -4,6 +4,7 @@
 
 #include "game/unit1.h"
 #include "mixer/wavemix.h"
+#include "platform/bmp_file.h"
 #include "platform/canvas.h"
 #include "platform/sequencer.h"
 

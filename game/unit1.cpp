@@ -37,7 +37,7 @@ TForm1::TForm1()
       cg(*this, "cg", {0, 0, 300, 200}, true),
       cg2(*this, "cg2", {0, 204, 33, 233}, false),
       BitBtn3(*this, "BitBtn3", {272, 204, 301, 261}, kAboutCaption, kAboutFont),
-      start_b(*this, "start_b", {0, 204, 269, 261}, kStartCaption, kStartFont),
+      start_b(*this, kStartButtonName, {0, 204, 269, 261}, kStartCaption, kStartFont),
       WaveMix1(this),
       Timer1("Timer1", 30, true, [this] { Timer1Timer(); }),
       Timer4("Timer4", 1, false, [this] { Timer4Timer(); }) {

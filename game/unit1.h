@@ -85,6 +85,8 @@ class TForm1 final : public platform::TopLevelWindow {
   // and tests fix it so that two runs are alike; unset, the clock and the system's
   // entropy choose.
   static inline std::optional<std::uint32_t> randomSeed;
+  // The name of START, the button that moves the story on (an automatic player presses it).
+  static constexpr const char* kStartButtonName = "start_b";
 
  private:
   std::mt19937 random_;

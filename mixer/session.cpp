@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "mixer/wavemix_internal.h"
-#include "platform/profile.h"
+#include "mixer/profile.h"
 #include "platform/wave_out.h"
 #include "platform/window.h"
 
@@ -114,7 +114,7 @@ HMixSession WaveMixInit(std::uint32_t samplesPerSec) try {
   std::fill(std::begin(s.channels), std::end(s.channels), ChannelClosed());
   s.format = platform::PcmFormat{};  // PCM, mono, 11025, 8 bits
 
-  const platform::ProfileFile settings = platform::ProfileFile::Load(kSettingsFile);
+  const ProfileFile settings = ProfileFile::Load(kSettingsFile);
   // The "default" section only supplies the defaults of the device's own keys.
   const int defaultRemix = settings.GetInt("default", "Remix", 1);
   const int defaultGoodWavePos = settings.GetInt("default", "GoodWavePos", 0);

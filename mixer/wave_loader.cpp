@@ -7,7 +7,7 @@
 
 #include "mixer/wave_convert.h"
 #include "mixer/wavemix_internal.h"
-#include "platform/riff_file.h"
+#include "mixer/riff_file.h"
 
 namespace wavemix {
 namespace {
@@ -18,11 +18,11 @@ std::unordered_set<const MixWave*>& LiveWaves() {
   return live;
 }
 
-constexpr std::uint32_t kWave = platform::FourCC('W', 'A', 'V', 'E');
-constexpr std::uint32_t kFmt = platform::FourCC('f', 'm', 't', ' ');
-constexpr std::uint32_t kData = platform::FourCC('d', 'a', 't', 'a');
+constexpr std::uint32_t kWave = FourCC('W', 'A', 'V', 'E');
+constexpr std::uint32_t kFmt = FourCC('f', 'm', 't', ' ');
+constexpr std::uint32_t kData = FourCC('d', 'a', 't', 'a');
 
-void ReadFormat(platform::RiffFile& file, platform::PcmFormat& format) {
+void ReadFormat(RiffFile& file, platform::PcmFormat& format) {
   std::uint8_t raw[16];
   if (file.Read(raw, sizeof raw) != sizeof raw) Fail("Failed to read format chunk");
   auto u16 = [&](int at) { return static_cast<std::uint16_t>(raw[at] | raw[at + 1] << 8); };
@@ -56,13 +56,13 @@ OwnedWave LoadWave(const platform::PcmFormat& target, const char* fileName, cons
   OwnedWave wave(new (std::nothrow) MixWave{});
   if (!wave) Fail(kOutOfMemoryText);
 
-  platform::RiffFile file;  // closes itself on every way out
+  RiffFile file;  // closes itself on every way out
   if (bytes)
     file.OpenMemory(bytes->data, bytes->size);
   else if (!file.Open(fileName))
     Fail(std::string("Failed to open wave file ") + fileName);
 
-  platform::RiffChunk riff, fmt, data;
+  RiffChunk riff, fmt, data;
   if (!file.DescendRiff(riff, kWave)) Fail("This is not a WAVE file");
   if (!file.DescendChunk(fmt, riff, kFmt)) Fail("WAVE file is corrupted");
   ReadFormat(file, wave->format);

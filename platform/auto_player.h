@@ -5,40 +5,22 @@
 #include <optional>
 #include <string>
 
+#include "platform/player_seat.h"
 #include "platform/types.h"
 
 namespace platform {
 
-class TopLevelWindow;
-
-// What a player sees of the program and what it can do to it. Each backend
-// offers one; the calls come on the GUI thread.
-class PlayerSeat {
- public:
-  virtual ~PlayerSeat() = default;
-  // Milliseconds on the clock the program runs on (virtual or real); never wraps.
-  virtual std::uint64_t Now() const = 0;
-  // The first shown form, or nothing.
-  virtual TopLevelWindow* MainWindow() const = 0;
-  // The newest open message box, or nothing.
-  virtual TopLevelWindow* OpenBox() const = 0;
-  // Presses and releases the mouse at the middle of the named control, as a person
-  // would; false when the window has no such control.
-  virtual bool ClickControl(TopLevelWindow& window, const std::string& controlName) = 0;
-  // Asks the window to close, as its close button would.
-  virtual void RequestClose(TopLevelWindow& window) = 0;
-};
-
 // Closes each box 500 ms after it opens (with its OK button) and clicks
 // `pressTarget` 200 ms after the previous click has been handled (the first one
 // 200 ms after it first finds the main window waiting), while that control is
-// enabled. Once it is disabled the story is over and it stops; what
-// then happens to the window is up to whoever runs it.
+// enabled. Once it is disabled the story is over and it has finished; what
+// then happens to the window is up to whoever seated it.
 //
 // A press that shows an error box and leaves the target's caption as it was
 // cannot be got past by pressing again: the same press would fail the same way.
-// Then the player stops, says what stalled it, and closes the main window.
-class AutoPlayer {
+// Then the player stops without finishing, says what stalled it, and closes the
+// main window.
+class AutoPlayer final : public Player {
  public:
   static constexpr std::uint64_t kBoxReadingMs = 500;
   static constexpr std::uint64_t kPressGapMs = 200;
@@ -47,9 +29,9 @@ class AutoPlayer {
 
   // The program waits for input: act, and say when to be asked again (nothing:
   // only when something else happens first).
-  std::optional<std::uint64_t> Idle(PlayerSeat& seat);
+  std::optional<std::uint64_t> Idle(PlayerSeat& seat) override;
   // The press target has been found disabled: the story has reached its end.
-  bool Finished() const { return finished_; }
+  bool Finished() const override { return finished_ && !stall_; }
 
   struct Stall {
     std::string caption;  // the target's caption, which the press did not change

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/input.h"
@@ -13,6 +14,7 @@
 namespace platform {
 
 class FontEngine;
+class PlayerSeat;
 class WaveOutSystem;
 class Sequencer;
 class TopLevelWindow;
@@ -54,6 +56,15 @@ class Backend {
   virtual FontEngine& Fonts() = 0;
   virtual WaveOutSystem& WaveOut() = 0;
   virtual Sequencer& Music() = 0;
+
+  // Where a player sits (player_seat.h); nothing for a backend without input.
+  virtual PlayerSeat* Seat() { return nullptr; }
+  // Why no sound output could be opened, in the audio system's words; empty
+  // when it could, or when nobody tried.
+  virtual std::string AudioFailure() const { return {}; }
+  // The status the program should end with when something outside it ended it
+  // (a signal, a window destroyed by another program); 0 otherwise.
+  virtual int ExitStatus() const { return 0; }
 };
 
 // Installs `backend` as the process's platform (with a fresh event loop, window

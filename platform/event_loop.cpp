@@ -56,6 +56,9 @@ std::vector<TopLevelWindow*> EventLoop::TopLevels() {
   return out;
 }
 
+void EventLoop::WindowShown(TopLevelWindow& window) { shown_.push_back(&window); }
+void EventLoop::WindowClosed(TopLevelWindow& window) { std::erase(shown_, &window); }
+
 bool EventLoop::Post(WindowHandle window, std::uint32_t msg, std::uintptr_t wParam, std::intptr_t lParam) {
   // The window table is only changed on the GUI thread; a post from another thread
   // may race with a destroy, which RemoveWindow's purge and the check at dispatch cover.

@@ -35,6 +35,11 @@ class EventLoop {
   bool HasWindow(WindowHandle window);
   TopLevelWindow* TopLevel(WindowHandle window);
   std::vector<TopLevelWindow*> TopLevels();
+  // The top-level windows shown and not yet closed, oldest first: what a player
+  // sees, whichever backend shows them.
+  const std::vector<TopLevelWindow*>& ShownWindows() const { return shown_; }
+  void WindowShown(TopLevelWindow& window);
+  void WindowClosed(TopLevelWindow& window);
 
   bool Post(WindowHandle window, std::uint32_t msg, std::uintptr_t wParam, std::intptr_t lParam);
   std::map<std::string, WindowProc>& Classes() { return classes_; }
@@ -82,6 +87,7 @@ class EventLoop {
   std::map<WindowHandle, WindowEntry> windows_;
   std::map<std::string, WindowProc> classes_;
   std::vector<Timer*> timers_;
+  std::vector<TopLevelWindow*> shown_;
   WindowHandle nextHandle_ = 0x100;
   bool quit_ = false;
   bool stalled_ = false;

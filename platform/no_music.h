@@ -11,7 +11,6 @@ class NoMusic final : public Sequencer {
   std::uint32_t Play(std::uint32_t, WindowHandle) override { return kSeqInvalidDevice; }
   std::uint32_t Stop(std::uint32_t) override { return kSeqInvalidDevice; }
   std::uint32_t Close(std::uint32_t) override { return kSeqInvalidDevice; }
-  std::string ErrorText(std::uint32_t code) override { return SequencerErrorText(code); }
 };
 
 }  // namespace platform

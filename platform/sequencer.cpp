@@ -22,6 +22,8 @@ std::string SequencerErrorText(std::uint32_t code) {
   }
 }
 
+std::string Sequencer::ErrorText(std::uint32_t code) const { return SequencerErrorText(code); }
+
 bool OpensOnMidiSequencer(const std::string& path) {
   // Only the last dot after the last separator starts an extension.
   const std::size_t slash = path.find_last_of('/');

@@ -31,7 +31,8 @@ class Sequencer {
   virtual std::uint32_t Play(std::uint32_t deviceId, WindowHandle notifyWindow) = 0;
   virtual std::uint32_t Stop(std::uint32_t deviceId) = 0;   // waits
   virtual std::uint32_t Close(std::uint32_t deviceId) = 0;  // waits
-  virtual std::string ErrorText(std::uint32_t code) = 0;
+  // The same text on every backend (SequencerErrorText).
+  std::string ErrorText(std::uint32_t code) const;
 };
 
 Sequencer& Music();

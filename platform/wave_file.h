@@ -1,6 +1,6 @@
-// Writing PCM WAVE files, the counterpart of reading them with riff_file.h: a
-// RIFF "WAVE" form holding a 16-byte "fmt " chunk and one "data" chunk, the data
-// padded to an even length as RIFF asks.
+// Writing PCM WAVE files, the counterpart of reading them with the mixer's
+// riff_file.h: a RIFF "WAVE" form holding a 16-byte "fmt " chunk and one "data"
+// chunk, the data padded to an even length as RIFF asks.
 #pragma once
 #include <cstdint>
 #include <span>

@@ -1,3 +1,4 @@
+#include "platform/bmp_file.h"
 #include "platform/widgets.h"
 
 #include <algorithm>
@@ -54,12 +55,16 @@ void TopLevelWindow::Show() {
   if (shown_) return;
   shown_ = true;
   Invalidate();
+  Loop().WindowShown(*this);
   CurrentBackend().WindowShown(*this);
 }
 
 void TopLevelWindow::Close() {
   if (handle_ == 0) return;
-  if (shown_) CurrentBackend().WindowClosed(*this);
+  if (shown_) {
+    Loop().WindowClosed(*this);
+    CurrentBackend().WindowClosed(*this);
+  }
   shown_ = false;
   Loop().RemoveWindow(handle_);
   handle_ = 0;

@@ -1,54 +1,20 @@
-// オルヴァン４ in a web browser: the page passes its query as arguments
-// (index.html?auto&trace&seed=N becomes --auto --trace --seed N).
-//
-//   --auto      play the story by itself, as orvan4 --auto does on the window
-//   --trace     write every event as a line of JSON to the browser's console
-//   --seed N    seed the title picture's random draw
+// オルヴァン４ in a web browser. The page passes its query as arguments
+// (index.html?auto&trace&seed=N becomes --auto --trace - --seed N), read as the
+// desktop reads its own: see program_options.h.
 #include <emscripten.h>
 
-#include <cstdint>
-#include <cstdlib>
 #include <iostream>
 #include <memory>
-#include <optional>
 #include <string>
+#include <vector>
 
-#include "game/unit1.h"
-#include "platform/auto_player.h"
-#include "platform/event_loop.h"
-#include "platform/message_box.h"
-#include "platform/trace.h"
+#include "game/program.h"
+#include "platform/backend.h"
 #include "platform/web/web_backend.h"
 #include "platform/web/web_page.h"
 #include "platform/widgets.h"
 
 namespace {
-
-struct Options {
-  bool autoPlay = false;
-  bool trace = false;
-  std::optional<std::uint32_t> seed;
-};
-
-Options Parse(int argc, char** argv) {
-  Options o;
-  for (int i = 1; i < argc; ++i) {
-    const std::string a = argv[i];
-    if (a == "--auto") {
-      o.autoPlay = true;
-    } else if (a == "--trace") {
-      o.trace = true;
-    } else if (a == "--seed" && i + 1 < argc) {
-      char* end = nullptr;
-      const unsigned long long n = std::strtoull(argv[++i], &end, 10);
-      if (*end || n > UINT32_MAX) std::cerr << "orvan4: --seed ignored: not a whole number to 4294967295\n";
-      else o.seed = static_cast<std::uint32_t>(n);
-    } else {
-      std::cerr << "orvan4: unknown option \"" << a << "\" ignored\n";
-    }
-  }
-  return o;
-}
 
 platform::WebBackend* g_web = nullptr;
 
@@ -73,35 +39,26 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* orvan_control_bounds(int box, const 
 }
 
 int main(int argc, char** argv) {
-  const Options options = Parse(argc, argv);
-  platform::SetApplicationTitle("オルヴァン4");
-  auto backend = std::make_unique<platform::WebBackend>(platform::WebOptions{"/", "/glyphs.atlas"});
-  platform::WebBackend& web = *backend;
-  g_web = &web;
-  std::unique_ptr<platform::AutoPlayer> player;
-  if (options.autoPlay) {
-    player = std::make_unique<platform::AutoPlayer>("start_b");
-    web.SetPlayer(player.get());
-  }
-  platform::Install(std::move(backend));
-  if (options.trace) {
-    platform::trace::SetSink(ToConsole);
-    orvan_page_watch_sound(static_cast<double>(web.NowMs()));
-  }
-  TForm1::randomSeed = options.seed;
-
-  std::unique_ptr<TForm1> form;
+  ProgramOptions options;
   try {
-    form = std::make_unique<TForm1>();
-  } catch (const std::exception& e) {
-    platform::ShowErrorBox(e.what());
-    return 1;
+    options = StartProgram(std::vector<std::string>(argv + 1, argv + argc), Host::kPage);
+  } catch (const OptionError& e) {
+    const std::string refusal = std::string("orvan4: ") + e.what();
+    std::cerr << refusal << "\n" << Usage(Host::kPage);
+    orvan_page_fail(refusal.c_str());
+    return 2;
   }
-  form->Show();
-  platform::Loop().Run();
-  if (player && player->Stalled())
-    std::cerr << "orvan4: the story cannot go on from \"" << player->Stalled()->caption << "\": "
-              << player->Stalled()->error << "\n";
-  platform::trace::Event("exit");
-  return 0;
+  if (options.help) {
+    std::cout << Usage(Host::kPage);
+    orvan_page_fail(Usage(Host::kPage).c_str());
+    return 0;
+  }
+  auto backend = std::make_unique<platform::WebBackend>(platform::WebOptions{"/", "/glyphs.atlas"});
+  g_web = backend.get();
+  platform::Install(std::move(backend));
+  // The trace hears each cue as the page's audio clock plays it.
+  if (options.trace) orvan_page_watch_sound(static_cast<double>(g_web->NowMs()));
+  const int status = RunProgram(options, ToConsole);
+  g_web = nullptr;
+  return status;
 }

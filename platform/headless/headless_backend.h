@@ -9,34 +9,19 @@
 #include <string>
 #include <vector>
 
-#include "platform/auto_player.h"
 #include "platform/backend.h"
 #include "platform/headless/virtual_wave_out.h"
+#include "platform/player_seat.h"
 #include "platform/virtual_time.h"
 
 namespace platform {
 
 class HeadlessSequencer;
-class HeadlessBackend;
-
-// The player of a headless run: makes input when the program is idle, and during
-// a Sleep makes the input that a player would make meanwhile (it waits in the queue).
-class HeadlessDriver {
- public:
-  virtual ~HeadlessDriver() = default;
-  // Nothing is queued or due at `now`: queue input, and say when to be asked again
-  // (nothing: only when something else happens).
-  virtual std::optional<std::uint64_t> Idle(HeadlessBackend& backend, std::uint64_t now) = 0;
-  // The program sleeps from `from` to `to`.
-  virtual void DuringSleep(HeadlessBackend& backend, std::uint64_t from, std::uint64_t to) {
-    (void)backend, (void)from, (void)to;
-  }
-};
 
 struct HeadlessOptions {
   VirtualWaveOut::Config wave;
   ScreenSize screen{1920, 1080};
-  // The fonts to draw with; none: the block glyphs of HeadlessFonts, the same everywhere.
+  // The fonts to draw with; none: the block glyphs of BlockFonts, the same everywhere.
   std::shared_ptr<FontEngine> fonts;
 };
 
@@ -58,6 +43,7 @@ class HeadlessBackend final : public Backend, public PlayerSeat {
   FontEngine& Fonts() override;
   WaveOutSystem& WaveOut() override { return *wave_; }
   Sequencer& Music() override;
+  PlayerSeat* Seat() override { return this; }
 
   // Virtual time, in ms since the backend was made (never wraps).
   std::uint64_t Now() const override { return now_; }
@@ -69,25 +55,18 @@ class HeadlessBackend final : public Backend, public PlayerSeat {
 
   // Input as the player would make it, delivered at the current virtual time.
   void QueueInput(const InputEvent& event);
-  bool HasPendingInput() const { return !input_.empty(); }
-  // The player; not owned. Without one, an idle loop with nothing due ends the run.
-  void SetDriver(HeadlessDriver* driver) { driver_ = driver; }
+  // PlayerSeat: a seated player (SetPlayer) is asked whenever the program waits.
+  // Without one, an idle loop with nothing due ends the run.
+  bool InputWaiting() const override { return !input_.empty(); }
   VirtualWaveOut& Wave() { return *wave_; }
 
-  // Helpers for drivers: the first shown form, the open box, and input made by
-  // clicking a control or the box's OK button, or pressing a key on the active window.
-  TopLevelWindow* MainWindow() const override;
-  TopLevelWindow* OpenBox() const override;
-  bool ClickControl(TopLevelWindow& window, const std::string& controlName) override;
-  void RequestClose(TopLevelWindow& window) override;
-  void PressKey(Key key);
-
-  // Windows the program has shown and not closed, oldest first.
-  const std::vector<TopLevelWindow*>& Windows() const { return windows_; }
   // Frames presented so far (for tests that count repaints).
   std::uint64_t PresentCount() const { return presents_; }
   // The damaged rectangle of the latest Present (for tests of partial repaints).
   Rect LastDamaged() const { return lastDamaged_; }
+
+ protected:
+  bool Deliver(const InputEvent& event) override;
 
  private:
   // Moves the clock forward to `target`, letting every actor act on the way.
@@ -98,13 +77,11 @@ class HeadlessBackend final : public Backend, public PlayerSeat {
   std::uint64_t now_ = 0;
   std::vector<VirtualTimeActor*> actors_;
   std::deque<InputEvent> input_;
-  std::vector<TopLevelWindow*> windows_;
   std::uint64_t presents_ = 0;
   Rect lastDamaged_;
   std::unique_ptr<VirtualWaveOut> wave_;
   std::shared_ptr<FontEngine> fonts_;
   std::unique_ptr<HeadlessSequencer> music_;
-  HeadlessDriver* driver_ = nullptr;
 };
 
 }  // namespace platform

@@ -240,6 +240,4 @@ void FluidSequencer::Render(float* stereo, int frames) {
   engine_->Render(stereo, frames);
 }
 
-std::string FluidSequencer::ErrorText(std::uint32_t code) { return SequencerErrorText(code); }
-
 }  // namespace platform

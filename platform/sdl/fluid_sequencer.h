@@ -53,7 +53,6 @@ class FluidSequencer final : public Sequencer {
   std::uint32_t Play(std::uint32_t deviceId, WindowHandle notifyWindow) override;
   std::uint32_t Stop(std::uint32_t deviceId) override;
   std::uint32_t Close(std::uint32_t deviceId) override;
-  std::string ErrorText(std::uint32_t code) override;
 
   // Without an output: fills `frames` frames of interleaved stereo at
   // SampleRate(), advancing the piece that plays.

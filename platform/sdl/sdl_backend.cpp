@@ -12,7 +12,6 @@
 
 #include "platform/no_music.h"
 #include "platform/sdl/audio_output.h"
-#include "platform/changed_rects.h"
 #include "platform/sdl/fluid_sequencer.h"
 #include "platform/sdl/freetype_fonts.h"
 #include "platform/sdl/program_ending.h"
@@ -22,6 +21,7 @@
 #include "platform/sdl/x11_desktop.h"
 #include "platform/app_icon.h"
 #include "platform/event_loop.h"
+#include "platform/shown_frame.h"
 #include "platform/widgets.h"
 
 namespace platform {
@@ -55,9 +55,8 @@ struct SdlBackend::NativeWindow {
   bool lost = false;      // destroyed by another program: nothing more is sent to it
   // What the window shows now, to send only what a new frame changes; the whole
   // frame goes when the display lost our pixels or the window's surface is new.
-  Bitmap shown;
+  ShownFrame shown;
   SDL_Surface* shownOn = nullptr;
-  bool showAll = true;
   // In the window the picture fills it at the program's scale; in fullscreen it
   // is shown at the largest whole scale the screen holds, centred on black.
   bool fullscreen = false;
@@ -85,16 +84,7 @@ SdlBackend::SdlBackend(SdlOptions options) : options_(std::move(options)) {
   x11::InstallErrorHandlers();  // in place of SDL's, which ends the process
   SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);  // to hear of our windows being destroyed
 
-  if (options_.scale > 0) {
-    scale_ = options_.scale;
-  } else {
-    // The largest whole scale at which the window, frame included, fills at most
-    // about four fifths of the usable screen.
-    SDL_Rect usable{0, 0, 1024, 768};
-    SDL_GetDisplayUsableBounds(0, &usable);
-    scale_ = 1;
-    while (301 * (scale_ + 1) <= usable.w * 4 / 5 && (264 * (scale_ + 1) + 40) <= usable.h * 4 / 5) ++scale_;
-  }
+  if (options_.scale > 0) scale_ = options_.scale;  // otherwise the first form decides (WindowShown)
   fonts_ = std::make_unique<FreeTypeFonts>();
   audio_ = std::make_unique<AudioOutput>(options_.sound ? AudioOutput::Kind::kDevice : AudioOutput::Kind::kSilent);
   wave_ = std::make_unique<SdlWaveOut>(*audio_);
@@ -245,9 +235,9 @@ void SdlBackend::Translate(const void* raw) {
         in.window = n->owner->Handle();
         input_.push_back(in);
       } else if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
-        n->showAll = true;  // the surface is made anew, empty
+        n->shown.Forget();  // the surface is made anew, empty
       } else if (e.window.event == SDL_WINDOWEVENT_EXPOSED) {
-        n->showAll = true;  // the window system lost our pixels: show the whole last frame again
+        n->shown.Forget();  // the window system lost our pixels: show the whole last frame again
         Present(*n->owner, {0, 0, n->owner->ClientWidth(), n->owner->ClientHeight()});
       }
       return;
@@ -257,7 +247,21 @@ void SdlBackend::Translate(const void* raw) {
   }
 }
 
+void SdlBackend::ChooseScale(const TopLevelWindow& form) {
+  // The largest whole scale at which the window, frame included, fills at most
+  // about four fifths of the usable screen.
+  SDL_Rect usable{0, 0, 1024, 768};
+  SDL_GetDisplayUsableBounds(0, &usable);
+  const int w = form.ClientWidth(), h = form.ClientHeight();
+  scale_ = 1;
+  while (w * (scale_ + 1) <= usable.w * 4 / 5 && (h * (scale_ + 1) + 40) <= usable.h * 4 / 5) ++scale_;
+}
+
 void SdlBackend::WindowShown(TopLevelWindow& window) {
+  if (options_.scale == 0 && !scaleChosen_ && window.WindowKind() == TopLevelWindow::Kind::kForm) {
+    ChooseScale(window);
+    scaleChosen_ = true;
+  }
   auto native = std::make_unique<NativeWindow>();
   native->owner = &window;
   native->placed = {scale_, 0, 0};
@@ -301,7 +305,7 @@ void SdlBackend::ToggleFullscreen(NativeWindow& n) {
   // and leaving gives the window its old size back.
   if (SDL_SetWindowFullscreen(n.window, n.fullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) return;
   n.fullscreen = !n.fullscreen;
-  n.showAll = true;
+  n.shown.Forget();
   Present(*n.owner, {0, 0, n.owner->ClientWidth(), n.owner->ClientHeight()});
 }
 
@@ -322,7 +326,7 @@ void SdlBackend::Present(TopLevelWindow& window, Rect damaged) {
   }
   SDL_Surface* screen = SDL_GetWindowSurface(n.window);
   if (!n.frame || !screen) {
-    n.showAll = true;  // this frame's changes are not shown: the next Present sends everything
+    n.shown.Forget();  // this frame's changes are not shown: the next Present sends everything
     return;
   }
   Placement place{scale_, 0, 0};
@@ -331,12 +335,11 @@ void SdlBackend::Present(TopLevelWindow& window, Rect damaged) {
     place.x = std::max(0, (screen->w - frame.Width() * place.scale) / 2);
     place.y = std::max(0, (screen->h - frame.Height() * place.scale) / 2);
   }
-  // A new surface holds nothing of ours; otherwise it holds `shown`, all but what changed.
-  const bool whole = n.showAll || screen != n.shownOn || place != n.placed || n.shown.Width() != frame.Width() ||
-                     n.shown.Height() != frame.Height();
-  std::vector<Rect> changed;
-  if (whole) changed.push_back({0, 0, frame.Width(), frame.Height()});
-  else changed = ChangedRects(n.shown, frame, damaged);  // elsewhere the frame is as shown
+  // A new surface, or the picture in another place, holds nothing of ours;
+  // otherwise the surface holds what was shown, all but what changed.
+  if (screen != n.shownOn || place != n.placed) n.shown.Forget();
+  const bool whole = n.shown.WholeNext(frame);
+  const std::vector<Rect> changed = n.shown.ToSend(frame, damaged);
   if (changed.empty()) return;
   // Our own enlarging copy where the display's pixels are laid out as ours (the
   // usual 24-bit X display): unlike SDL's scaler it skips what the display holds already.
@@ -353,7 +356,7 @@ void SdlBackend::Present(TopLevelWindow& window, Rect damaged) {
     SDL_Rect dst{place.x + r.left * s, place.y + r.top * s, r.Width() * s, r.Height() * s};
     if (sameLayout) {
       auto* topLeft = static_cast<std::uint8_t*>(screen->pixels) + place.y * screen->pitch + place.x * 4;
-      CopyScaled(frame, r, s, topLeft, screen->pitch, whole ? nullptr : &n.shown);
+      CopyScaled(frame, r, s, topLeft, screen->pitch, whole ? nullptr : &n.shown.Picture());
     } else {
       SDL_Rect src{r.left, r.top, r.Width(), r.Height()};
       SDL_BlitScaled(n.frame, &src, screen, &dst);  // nearest neighbour: crisp pixels
@@ -361,16 +364,9 @@ void SdlBackend::Present(TopLevelWindow& window, Rect damaged) {
     sent.push_back(dst);
   }
   SDL_UpdateWindowSurfaceRects(n.window, sent.data(), static_cast<int>(sent.size()));
-  if (whole) {
-    n.shown = frame;
-  } else {
-    for (const Rect& r : changed)
-      for (int y = r.top; y < r.bottom; ++y)
-        std::copy(frame.Row(y) + r.left, frame.Row(y) + r.right, n.shown.Row(y) + r.left);
-  }
+  n.shown.Sent(frame, changed);
   n.shownOn = screen;
   n.placed = place;
-  n.showAll = false;
 }
 
 // ---- Ending on request from outside ------------------------------------------

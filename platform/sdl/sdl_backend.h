@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/auto_player.h"
 #include "platform/backend.h"
+#include "platform/player_seat.h"
 
 namespace platform {
 
@@ -42,25 +42,24 @@ class SdlBackend final : public Backend, public PlayerSeat {
   FontEngine& Fonts() override;
   WaveOutSystem& WaveOut() override;
   Sequencer& Music() override;
+  PlayerSeat* Seat() override { return this; }
 
   int Scale() const { return scale_; }
   // Why the wave output could not be opened, in the audio system's words; empty
   // when it could (or nobody tried).
-  std::string AudioFailure() const;
+  std::string AudioFailure() const override;
   // The status the program should end with: 0 for an ordinary ending, 1 when one
   // of its windows was destroyed by another program, 128 + N when signal N
   // (SIGTERM, SIGINT) asked it to end, as a shell reports a program a signal ended.
-  int ExitStatus() const;
+  int ExitStatus() const override;
 
-  // The automatic player (not owned, may be null). It is asked whenever the program
-  // waits for input, and its clicks arrive as SDL mouse events, as a person's do.
-  void SetPlayer(AutoPlayer* player) { player_ = player; }
-  // PlayerSeat (sdl_player_seat.cpp)
+  // PlayerSeat (sdl_player_seat.cpp): a seated player is asked whenever the
+  // program waits for input, and its input arrives as SDL events, as a person's does.
   std::uint64_t Now() const override;
-  TopLevelWindow* MainWindow() const override;
-  TopLevelWindow* OpenBox() const override;
-  bool ClickControl(TopLevelWindow& window, const std::string& controlName) override;
-  void RequestClose(TopLevelWindow& window) override;
+  bool InputWaiting() const override;
+
+ protected:
+  bool Deliver(const InputEvent& event) override;
 
  private:
   struct NativeWindow;
@@ -70,6 +69,8 @@ class SdlBackend final : public Backend, public PlayerSeat {
     bool operator==(const Placement&) const = default;
   };
   Placement PlacementOf(TopLevelWindow& window) const;
+  // Without --scale: the largest whole scale at which `form` fits the screen comfortably.
+  void ChooseScale(const TopLevelWindow& form);
   // Switches the main window between the desktop's fullscreen and its own size.
   void ToggleFullscreen(NativeWindow& native);
   void Translate(const void* sdlEvent);
@@ -79,11 +80,10 @@ class SdlBackend final : public Backend, public PlayerSeat {
   void WindowDestroyed(std::uintptr_t xid);
   void DrainWakePipe();
   std::uint32_t NativeWindowId(TopLevelWindow& window);  // 0 when it has no native window
-  // Lets the player act; the earlier of `deadline` and the player's next moment.
-  std::optional<std::uint32_t> AskPlayer(std::optional<std::uint32_t> deadline);
 
   SdlOptions options_;
   int scale_ = 1;
+  bool scaleChosen_ = false;  // the first form has chosen the scale
   bool lostWindow_ = false;
   int wakePipe_[2] = {-1, -1};  // Wake() writes, WaitForEvents watches
   std::vector<InputEvent> input_;
@@ -93,7 +93,6 @@ class SdlBackend final : public Backend, public PlayerSeat {
   std::unique_ptr<SdlWaveOut> wave_;
   std::unique_ptr<Sequencer> music_;
   FluidSequencer* fluid_ = nullptr;     // music_, when it is FluidSynth
-  AutoPlayer* player_ = nullptr;
 };
 
 }  // namespace platform

@@ -1,8 +1,9 @@
-// The automatic player's seat at the real window. Its clicks are made as SDL
-// mouse events on the native window, so that they take the same road as a
-// person's: SDL's queue, Translate, the scale, the event loop and the control.
+// The player's seat at the real window. The player's input is made as SDL events
+// on the native window, so that it takes the same road as a person's: SDL's
+// queue, Translate, the scale, the event loop and the control.
 #include <SDL.h>
 
+#include "platform/event_loop.h"
 #include "platform/sdl/sdl_backend.h"
 #include "platform/widgets.h"
 
@@ -10,65 +11,53 @@ namespace platform {
 
 std::uint64_t SdlBackend::Now() const { return SDL_GetTicks64(); }
 
-TopLevelWindow* SdlBackend::MainWindow() const {
-  // Handles grow as windows are made: the smallest is the oldest.
-  TopLevelWindow* main = nullptr;
-  for (const auto& [window, native] : natives_)
-    if (window->WindowKind() == TopLevelWindow::Kind::kForm && (!main || window->Handle() < main->Handle()))
-      main = window;
-  return main;
-}
+bool SdlBackend::InputWaiting() const { return SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) == SDL_TRUE; }
 
-TopLevelWindow* SdlBackend::OpenBox() const {
-  TopLevelWindow* box = nullptr;
-  for (const auto& [window, native] : natives_)
-    if (window->WindowKind() == TopLevelWindow::Kind::kMessageBox && (!box || window->Handle() > box->Handle()))
-      box = window;
-  return box;
-}
-
-bool SdlBackend::ClickControl(TopLevelWindow& window, const std::string& controlName) {
-  Control* control = window.Find(controlName);
-  const std::uint32_t id = NativeWindowId(window);
-  if (!control || id == 0) return false;
-  const Rect b = control->Bounds();
+bool SdlBackend::Deliver(const InputEvent& in) {
+  TopLevelWindow* window = Loop().TopLevel(in.window);
+  const std::uint32_t id = window ? NativeWindowId(*window) : 0;
+  if (id == 0) return false;
   SDL_Event e{};
-  e.button.windowID = id;
-  e.button.which = 0;  // the system mouse, not a touch
-  e.button.button = SDL_BUTTON_LEFT;
-  e.button.clicks = 1;
-  // The middle of the control's middle pixel, where the window shows it.
-  const Placement at = PlacementOf(window);
-  e.button.x = at.x + (b.left + b.Width() / 2) * at.scale + at.scale / 2;
-  e.button.y = at.y + (b.top + b.Height() / 2) * at.scale + at.scale / 2;
-  for (const Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
-    e.type = type;
-    e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-    e.button.timestamp = SDL_GetTicks();
-    if (SDL_PushEvent(&e) != 1) return false;
+  switch (in.kind) {
+    case InputEvent::Kind::kMouseDown:
+    case InputEvent::Kind::kMouseUp: {
+      const bool down = in.kind == InputEvent::Kind::kMouseDown;
+      e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+      e.button.windowID = id;
+      e.button.which = 0;  // the system mouse, not a touch
+      e.button.button = SDL_BUTTON_LEFT;
+      e.button.clicks = 1;
+      e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+      // The middle of the client pixel, where the window shows it.
+      const Placement at = PlacementOf(*window);
+      e.button.x = at.x + in.x * at.scale + at.scale / 2;
+      e.button.y = at.y + in.y * at.scale + at.scale / 2;
+      break;
+    }
+    case InputEvent::Kind::kKeyDown:
+    case InputEvent::Kind::kKeyUp: {
+      const bool down = in.kind == InputEvent::Kind::kKeyDown;
+      e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+      e.key.windowID = id;
+      e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+      switch (in.key) {
+        case Key::kSpace: e.key.keysym.sym = SDLK_SPACE; break;
+        case Key::kEnter: e.key.keysym.sym = SDLK_RETURN; break;
+        case Key::kTab: e.key.keysym.sym = SDLK_TAB; break;
+        case Key::kEscape: e.key.keysym.sym = SDLK_ESCAPE; break;
+        case Key::kNone: return false;
+      }
+      e.key.keysym.mod = in.shift ? KMOD_LSHIFT : KMOD_NONE;
+      break;
+    }
+    case InputEvent::Kind::kCloseRequest:
+      e.type = SDL_WINDOWEVENT;
+      e.window.windowID = id;
+      e.window.event = SDL_WINDOWEVENT_CLOSE;
+      break;
   }
-  return true;
-}
-
-void SdlBackend::RequestClose(TopLevelWindow& window) {
-  const std::uint32_t id = NativeWindowId(window);
-  if (id == 0) return;
-  SDL_Event e{};
-  e.type = SDL_WINDOWEVENT;
-  e.window.windowID = id;
-  e.window.event = SDL_WINDOWEVENT_CLOSE;
-  e.window.timestamp = SDL_GetTicks();
-  SDL_PushEvent(&e);
-}
-
-std::optional<std::uint32_t> SdlBackend::AskPlayer(std::optional<std::uint32_t> deadline) {
-  if (!player_) return deadline;
-  const std::optional<std::uint64_t> next = player_->Idle(*this);
-  if (!next) return deadline;
-  // NowMs is the low half of the same clock, so the comparison is made in its terms.
-  const auto at = static_cast<std::uint32_t>(*next);
-  if (!deadline || static_cast<std::int32_t>(at - *deadline) < 0) return at;
-  return deadline;
+  e.common.timestamp = SDL_GetTicks();
+  return SDL_PushEvent(&e) == 1;
 }
 
 }  // namespace platform

@@ -5,10 +5,9 @@
 #include <algorithm>
 #include <iostream>
 
-#include "platform/changed_rects.h"
+#include "platform/block_fonts.h"
 #include "platform/event_loop.h"
 #include "platform/glyph_atlas.h"
-#include "platform/headless/headless_fonts.h"
 #include "platform/message_box.h"
 #include "platform/web/web_input.h"
 #include "platform/web/web_page.h"
@@ -45,7 +44,7 @@ std::unique_ptr<FontEngine> PageFonts(const std::string& atlas) {
       std::cerr << "orvan4: " << e.what() << "; the text is drawn in blocks\n";
     }
   }
-  return std::make_unique<HeadlessFonts>();
+  return std::make_unique<BlockFonts>();
 }
 
 }  // namespace
@@ -93,13 +92,13 @@ bool WebBackend::WaitForEvents(std::optional<std::uint32_t> deadline) {
   const std::uint64_t now = Now();
   std::uint32_t wait = kWaitSliceMs;
   if (const auto delivery = wave_->NextDeliveryMs()) wait = std::min(wait, *delivery);
-  if (const auto musicEnd = music_->Poll(now)) wait = static_cast<std::uint32_t>(std::min<std::uint64_t>(wait, *musicEnd - now));
+  if (const auto musicEnd = music_->EndPieces(now)) wait = static_cast<std::uint32_t>(std::min<std::uint64_t>(wait, *musicEnd - now));
   if (deadline) {
     const auto ahead = static_cast<std::int32_t>(*deadline - static_cast<std::uint32_t>(now));
     wait = std::min(wait, static_cast<std::uint32_t>(std::max(ahead, 0)));
   }
   Yield(wait);  // even 0 lets the browser run its handlers
-  music_->Poll(Now());
+  music_->EndPieces(Now());
   return true;
 }
 
@@ -148,10 +147,11 @@ void WebBackend::Present(TopLevelWindow& window, Rect damaged) {
   // Only what differs from the canvas is sent: a small change (an explosion
   // growing by a pixel) costs the page little.
   Shown& shown = shown_[canvas];
-  const bool whole = shown.window != &window || shown.picture.Width() != frame.Width() ||
-                     shown.picture.Height() != frame.Height();
-  const std::vector<Rect> changed =
-      whole ? std::vector<Rect>{{0, 0, frame.Width(), frame.Height()}} : ChangedRects(shown.picture, frame, damaged);
+  if (shown.window != &window) {
+    shown.window = &window;
+    shown.frame.Forget();
+  }
+  const std::vector<Rect> changed = shown.frame.ToSend(frame, damaged);
   for (const Rect& r : changed) {
     rgba_.resize(static_cast<std::size_t>(r.Width()) * static_cast<std::size_t>(r.Height()) * 4);
     std::uint8_t* out = rgba_.data();
@@ -164,13 +164,7 @@ void WebBackend::Present(TopLevelWindow& window, Rect damaged) {
       }
     orvan_page_draw(canvas, rgba_.data(), r.left, r.top, r.Width(), r.Height());
   }
-  if (whole) {
-    shown = {&window, frame};
-  } else {
-    for (const Rect& r : changed)
-      for (int y = r.top; y < r.bottom; ++y)
-        std::copy(frame.Row(y) + r.left, frame.Row(y) + r.right, shown.picture.Row(y) + r.left);
-  }
+  shown.frame.Sent(frame, changed);
 }
 
 ScreenSize WebBackend::Screen() { return {orvan_page_width(), orvan_page_height()}; }
@@ -227,46 +221,18 @@ void WebBackend::CloseBoxPressed() {
   if (TopLevelWindow* box = OnCanvas(kBoxCanvas)) RequestClose(*box);
 }
 
-// ---- The automatic player's seat ------------------------------------------------
+// ---- The player's seat ------------------------------------------------------------
 
-TopLevelWindow* WebBackend::MainWindow() const {
-  for (TopLevelWindow* w : windows_)
-    if (w->WindowKind() == TopLevelWindow::Kind::kForm) return w;
-  return nullptr;
-}
-
-TopLevelWindow* WebBackend::OpenBox() const { return OnCanvas(kBoxCanvas); }
-
-bool WebBackend::ClickControl(TopLevelWindow& window, const std::string& controlName) {
-  Control* control = window.Find(controlName);
-  if (!control || std::find(windows_.begin(), windows_.end(), &window) == windows_.end()) return false;
-  const Rect b = control->Bounds();
-  const int x = b.left + b.Width() / 2, y = b.top + b.Height() / 2;
-  Mouse(InputEvent::Kind::kMouseDown, window, x, y);
-  Mouse(InputEvent::Kind::kMouseUp, window, x, y);
+bool WebBackend::Deliver(const InputEvent& event) {
+  input_.push_back(event);
   return true;
 }
 
-void WebBackend::RequestClose(TopLevelWindow& window) {
-  InputEvent e;
-  e.kind = InputEvent::Kind::kCloseRequest;
-  e.window = window.Handle();
-  input_.push_back(e);
-}
+// The player waits for the page's first gesture, as a person would have to: its
+// story is to be heard, and its cues on time.
+bool WebBackend::PlayerMayAct() const { return orvan_page_audio_ready() != 0; }
 
-std::optional<std::uint32_t> WebBackend::AskPlayer(std::optional<std::uint32_t> deadline) {
-  // The player waits for the page's first gesture, as a person would have to:
-  // its story is to be heard, and its cues on time.
-  if (!player_ || !orvan_page_audio_ready()) return deadline;
-  const std::optional<std::uint64_t> next = player_->Idle(*this);
-  if (player_->Finished() && !saidFinished_) {
-    saidFinished_ = true;  // for whoever watches the console: the story is over
-    orvan_page_log("orvan-auto finished");
-  }
-  if (!next) return deadline;
-  const auto at = static_cast<std::uint32_t>(*next);
-  if (!deadline || static_cast<std::int32_t>(at - *deadline) < 0) return at;
-  return deadline;
-}
+// For whoever watches the console: the story is over.
+void WebBackend::PlayerFinished() { orvan_page_log("orvan-auto finished"); }
 
 }  // namespace platform

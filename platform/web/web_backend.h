@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/auto_player.h"
 #include "platform/backend.h"
-#include "platform/canvas.h"
+#include "platform/player_seat.h"
+#include "platform/shown_frame.h"
 
 namespace platform {
 
@@ -42,22 +42,23 @@ class WebBackend final : public Backend, public PlayerSeat {
   FontEngine& Fonts() override { return *fonts_; }
   WaveOutSystem& WaveOut() override;
   Sequencer& Music() override;
+  PlayerSeat* Seat() override { return this; }
 
-  // The automatic player (not owned, may be null). It starts once the page can
-  // be heard; its clicks are queued as the page's mouse events are.
-  void SetPlayer(AutoPlayer* player) { player_ = player; }
-  // PlayerSeat
+  // PlayerSeat: a seated player starts once the page can be heard; its input is
+  // queued as the page's own events are.
   std::uint64_t Now() const override;
-  TopLevelWindow* MainWindow() const override;
-  TopLevelWindow* OpenBox() const override;
-  bool ClickControl(TopLevelWindow& window, const std::string& controlName) override;
-  void RequestClose(TopLevelWindow& window) override;
+  bool InputWaiting() const override { return !input_.empty(); }
 
   // From the page's event handlers (web_input.cpp).
   void PointerDown(int canvas, double clientX, double clientY);
   void PointerUp(double clientX, double clientY);
   void KeyEvent(bool down, Key key, bool shift);
   void CloseBoxPressed();
+
+ protected:
+  bool Deliver(const InputEvent& event) override;
+  bool PlayerMayAct() const override;
+  void PlayerFinished() override;
 
  private:
   // The window a canvas shows: the form (0) or the newest box (1).
@@ -67,7 +68,6 @@ class WebBackend final : public Backend, public PlayerSeat {
   // Gives the page back to the browser for `ms` (0: just long enough for it to
   // handle what is waiting).
   void Yield(std::uint32_t ms);
-  std::optional<std::uint32_t> AskPlayer(std::optional<std::uint32_t> deadline);
 
   WebOptions options_;
   std::vector<TopLevelWindow*> windows_;  // shown, oldest first
@@ -76,14 +76,12 @@ class WebBackend final : public Backend, public PlayerSeat {
   std::vector<std::uint8_t> rgba_;        // a rectangle on its way to a canvas
   struct Shown {
     TopLevelWindow* window = nullptr;  // whose picture the canvas holds
-    Bitmap picture;
+    ShownFrame frame;
   };
   Shown shown_[2];                        // what each canvas holds
   std::unique_ptr<FontEngine> fonts_;
   std::unique_ptr<WebWaveOut> wave_;
   std::unique_ptr<WebSequencer> music_;
-  AutoPlayer* player_ = nullptr;
-  bool saidFinished_ = false;
   double lastYield_ = 0;  // when the page was last given back, on the page clock
 };
 

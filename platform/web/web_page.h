@@ -4,6 +4,7 @@
 
 extern "C" {
 void orvan_page_init(const char* title);
+void orvan_page_fail(const char* text);
 // Asynchronous: the program's stack is put aside meanwhile (Asyncify).
 void orvan_page_sleep(std::uint32_t ms);
 int orvan_page_audio_ready();

@@ -121,6 +121,15 @@ mergeInto(LibraryManager.library, {
     });
   },
 
+  // The program cannot start (its address asks for what it cannot do): the
+  // page says why instead of waiting for ever.
+  orvan_page_fail: function(text) {
+    var loading = document.getElementById('loading');
+    if (!loading) return;
+    loading.hidden = false;
+    loading.textContent = UTF8ToString(text);
+  },
+
   orvan_page_init__deps: ['$OrvanPage'],
   orvan_page_init: function(title) {
     document.title = UTF8ToString(title);

@@ -4,42 +4,30 @@
 // the rendered piece plays through an audio element on the page.
 #pragma once
 #include <cstdint>
-#include <map>
-#include <optional>
 #include <string>
 
-#include "platform/sequencer.h"
+#include "platform/timed_sequencer.h"
 
 namespace platform {
 
-class WebSequencer final : public Sequencer {
+class WebSequencer final : public TimedSequencer {
  public:
   // `renderedDir`: where the rendered pieces are, with a trailing slash.
-  explicit WebSequencer(std::string renderedDir);
-  ~WebSequencer() override;
-
-  std::uint32_t Open(const std::string& path, WindowHandle notifyWindow, std::uint32_t& deviceId) override;
-  std::uint32_t Play(std::uint32_t deviceId, WindowHandle notifyWindow) override;
-  std::uint32_t Stop(std::uint32_t deviceId) override;
-  std::uint32_t Close(std::uint32_t deviceId) override;
-  std::string ErrorText(std::uint32_t code) override { return SequencerErrorText(code); }
-
-  // The loop's turn, at `nowMs` on the page clock: pieces that have played to
-  // their end are over. Returns when to look again (nothing: no piece playing).
-  std::optional<std::uint64_t> Poll(std::uint64_t nowMs);
+  explicit WebSequencer(std::string renderedDir) : renderedDir_(std::move(renderedDir)) {}
+  ~WebSequencer() override { UnloadAll(); }
 
   // The rendered file for a MIDI file: dat/2.mid -> RENDERED/2.ogg.
   static std::string RenderedName(const std::string& midiPath);
 
+ protected:
+  std::uint64_t Now() const override;
+  std::uint32_t Load(const std::string& path, int& piece) override;
+  void Start(int piece) override;
+  void Halt(int piece) override;
+  void Unload(int piece) override;
+
  private:
-  struct Device {
-    int piece = 0;  // the page's number for the rendered piece
-    std::uint64_t lengthMs = 0;
-    std::optional<std::uint64_t> endsAt;
-  };
   std::string renderedDir_;
-  std::map<std::uint32_t, Device> devices_;
-  std::uint32_t nextId_ = 1;
 };
 
 }  // namespace platform

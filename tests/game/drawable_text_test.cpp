@@ -9,7 +9,7 @@
 
 #include "game/drawable_text.h"
 #include "game_fixture.h"
-#include "platform/headless/headless_fonts.h"
+#include "platform/block_fonts.h"
 
 namespace {
 
@@ -44,7 +44,7 @@ class RecordingFonts final : public platform::FontEngine {
     FaceKey key_;
     std::set<std::pair<FaceKey, char32_t>>& drawn_;
   };
-  platform::HeadlessFonts inner_;
+  platform::BlockFonts inner_;
 };
 
 class DrawnText : public GameTest {

@@ -9,11 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "game/program.h"
 #include "game/unit1.h"
 #include "headless_fixture.h"
 #include "platform/event_loop.h"
 #include "platform/exe_path.h"
-#include "platform/headless/drivers.h"
+#include "platform/auto_player.h"
+#include "platform/script_player.h"
 #include "platform/message_box.h"
 #include "test_media.h"
 
@@ -43,7 +45,7 @@ class GameTest : public HeadlessTest {
   void SetUp() override {
     platform::SetExecutableDirForTests(mediaDir_);
     HeadlessTest::SetUp();
-    platform::SetApplicationTitle("オルヴァン4");
+    platform::SetApplicationTitle(kApplicationTitle);
     TForm1::randomSeed = 1;
     form_ = std::make_unique<TForm1>();
     form_->Show();
@@ -54,20 +56,21 @@ class GameTest : public HeadlessTest {
     platform::SetExecutableDirForTests("");
   }
 
-  // Plays a script (see ScriptDriver) to its end.
+  // Plays a script (see ScriptPlayer) to its end, when the window closes.
   void Play(const std::string& script) {
     std::istringstream in(script);
-    platform::ScriptDriver driver(in, "start_b");
-    Backend().SetDriver(&driver);
-    platform::Loop().Run();
-    Backend().SetDriver(nullptr);
+    platform::ScriptPlayer player(in, TForm1::kStartButtonName);
+    PlayUntilTheWindowCloses(player);
   }
   // Lets the story play itself to the disabled button.
   void PlayToTheEnd() {
-    platform::AutoDriver driver("start_b");
-    Backend().SetDriver(&driver);
+    platform::AutoPlayer player(TForm1::kStartButtonName);
+    PlayUntilTheWindowCloses(player);
+  }
+  void PlayUntilTheWindowCloses(platform::Player& player) {
+    Backend().SetPlayer(&player, true);
     platform::Loop().Run();
-    Backend().SetDriver(nullptr);
+    Backend().SetPlayer(nullptr);
   }
   // A media file of the test's folder, to spoil or remove.
   static std::string Media(const std::string& relative) { return mediaDir_ + "/" + relative; }

@@ -122,6 +122,24 @@ TEST_F(Story, PlaysFromTheFirstPressToTheDisabledButton) {
   EXPECT_TRUE(Traced({"\"kind\":\"error\""}).empty());
 }
 
+// The story's text is its table of lines: a whole playthrough shows every line
+// of it (in a box, or drawn on a picture) and no other, but for the years. What
+// is made from the table (the page's glyph atlas) would lack a line left out.
+TEST_F(Story, ShowsEveryLineOfItsTableAndNoOther) {
+  PlayToTheEnd();
+  std::set<std::string> shown;
+  for (const std::string& line : trace_) {
+    const std::string ev = Field(line, "ev"), shownText = Field(line, "text");
+    const bool years = shownText.size() > 6 && shownText.compare(shownText.size() - 6, 6, "年後") == 0 &&
+                       std::all_of(shownText.begin(), shownText.end() - 6, [](char c) { return c >= '0' && c <= '9'; });
+    if (ev == "box" || (ev == "text" && !years)) shown.insert(shownText);
+  }
+  std::set<std::string> table;
+  for (const text::Line* line : text::kEveryLine) table.insert(line->Box());
+  EXPECT_EQ(std::size(text::kEveryLine), table.size()) << "a line is in the table twice";
+  EXPECT_EQ(shown, table);
+}
+
 // `orvan4 --check` must look at what the story really loads: every file of a
 // playthrough is on its list, and nothing else but the title picture not drawn.
 TEST_F(Story, TheDataCheckListsExactlyTheFilesTheStoryLoads) {

@@ -1,40 +1,56 @@
 // The lines drawn on pictures fit the 150-pixel picture in the real fonts the
-// desktop draws them in.
+// desktop draws them in: every text that a whole playthrough draws, where it
+// draws it and in its face, as the trace reports it.
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
-#include <vector>
 
-#include "game/scene_text.h"
+#include "game_fixture.h"
 #include "platform/font.h"
 #include "platform/sdl/freetype_fonts.h"
 #include "platform/utf8.h"
 
-using namespace text;
+namespace {
 
-TEST(StoryText, DrawnLinesFitThePictureInTheirFonts) {
-  if (!platform::FreeTypeFonts::JapaneseFontInstalled()) GTEST_SKIP() << "no font with Japanese glyphs is installed";
-  const auto fonts = std::make_unique<platform::FreeTypeFonts>();
-  struct Drawn {
-    std::string text;
-    int x;
-    const char* font;
-    int points;
-  };
-  const char* fresh = "ＭＳ Ｐゴシック";  // the prologue draws right after each load
-  const char* scene = "ＭＳ ゴシック";    // the count-up draws on the previous press's picture
-  const std::vector<Drawn> drawn{
-      {std::string(kOnceUponATime.body), 0, fresh, 9},  {std::string(kAlwaysFighting1.body), 0, fresh, 9},
-      {std::string(kAlwaysFighting2.body), 0, fresh, 9}, {std::string(kScorchedCity.body), 0, fresh, 9},
-      {std::string(kDoll1.body), 0, fresh, 9},          {std::string(kDoll2.body), 30, fresh, 9},
-      {std::string(kFriend.body), 0, fresh, 9},         {std::string(kHeFought1.body), 0, fresh, 9},
-      {std::string(kHeFought2.body), 30, fresh, 9},     {std::string(kSinceThen.body), 0, scene, 8},
-      {"31年後", 20, scene, 8},                          {"1000000000年後", 20, scene, 8},
-  };
-  for (const Drawn& d : drawn) {
-    auto face = fonts->Face(d.font, platform::PointsToPixels(d.points), false);
-    const int width = face->Measure(platform::Utf8ToUtf32(d.text));
-    EXPECT_LE(d.x + width, 150) << d.text << " is " << width << " pixels wide";
+constexpr int kPictureWidth = 150;  // the pictures' own width, before the form doubles them
+
+class DrawnLines : public GameTest {
+ protected:
+  void SetUp() override {
+    if (!platform::FreeTypeFonts::JapaneseFontInstalled()) GTEST_SKIP() << "no font with Japanese glyphs is installed";
+    GameTest::SetUp();
   }
+  // Every text the trace shows drawn so far ends inside the picture; returns how many.
+  std::size_t ExpectDrawnTextFits() {
+    const auto drawn = Traced({"\"ev\":\"text\""});
+    for (const std::string& line : drawn) {
+      const std::string text = Field(line, "text");
+      const int x = std::stoi(Field(line, "x"));
+      auto face = fonts_.Face(Field(line, "font"), platform::PointsToPixels(std::stoi(Field(line, "pt"))), false);
+      const int width = face->Measure(platform::Utf8ToUtf32(text));
+      EXPECT_LE(x + width, kPictureWidth) << text << " at x " << x << " is " << width << " pixels wide";
+    }
+    return drawn.size();
+  }
+  platform::FreeTypeFonts fonts_;
+};
+
+}  // namespace
+
+TEST_F(DrawnLines, AWholePlaythroughFitsThePictureInTheRealFonts) {
+  PlayToTheEnd();
+  ASSERT_FALSE(Form().start_b.Enabled()) << "the story did not reach its end";
+  EXPECT_GE(ExpectDrawnTextFits(), 12u) << "the prologue and the count-up draw at least this much";
+}
+
+// Left alone after the count-up, the years counter climbs to a billion, its
+// widest label, before time runs out.
+TEST_F(DrawnLines, TheYearsCountersWidestLabelFitsThePicture) {
+  Form().start_b.SetCaption("8面へいく");
+  Play("press\nwait 5400");
+  Form().yearsCounter = 999999998;
+  Play("wait 30");
+  ASSERT_EQ(Traced({"\"ev\":\"text\"", "\"text\":\"1000000000年後\""}).size(), 1u);
+  ExpectDrawnTextFits();
 }

@@ -13,6 +13,7 @@
 #include "canvas.h"
 #include "icons.h"
 #include "media.h"
+#include "platform/bmp_file.h"
 #include "platform/canvas.h"
 #include "sprites.h"
 

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "game/asset_check.h"
 #include "media.h"
 
 namespace {
@@ -40,22 +41,18 @@ const Bytes& File(const std::string& path) {
   return it->second;
 }
 
-const std::vector<std::string> kPictures = {
-    "title", "title_s", "kako1", "kako2", "kako3", "kako4", "kako5", "kako6", "kako7", "kako8",
-    "uni1", "uni2", "uni3", "uni4", "uni5", "uni6", "orv0", "orv1", "orv2", "orv3", "orv3a",
-    "orv3b", "orv3c", "orv4", "in0", "in1", "in2", "battle1", "battle2", "battle3", "battle3a",
-    "battle4", "battle5", "battle5a", "battle5b", "battle6", "end1", "end2", "end3", "end4",
-    "end5", "end6", "end6a", "end7", "end8"};
+// The pictures the game loads, by name (the game's own list of its files).
+std::vector<std::string> Pictures() {
+  std::vector<std::string> names;
+  for (const std::string& file : GameAssetFiles())
+    if (file.rfind("cg/", 0) == 0) names.push_back(file.substr(3, file.size() - 3 - 4));
+  return names;
+}
 
 // ---------------------------------------------------------------- the file set
 
 TEST(MediaSet, GeneratesExactlyTheFilesTheGameLoads) {
-  std::set<std::string> expected;
-  for (const auto& p : kPictures) expected.insert("cg/" + p + ".bmp");
-  for (const char* w : {"1", "2", "3", "4", "katan", "baku", "baku2", "kaminari"})
-    expected.insert(std::string("dat/") + w + ".wav");
-  for (const char* m : {"1", "2", "up", "white", "light_e", "y"}) expected.insert(std::string("dat/") + m + ".mid");
-
+  const std::set<std::string> expected(GameAssetFiles().begin(), GameAssetFiles().end());
   std::set<std::string> actual;
   for (const auto& [path, bytes] : AllFiles()) actual.insert(path);
   EXPECT_EQ(actual, expected);
@@ -152,7 +149,7 @@ TEST_P(PictureFile, IsAn8BitBottomUpBitmapOf150By100WithRealContent) {
   EXPECT_GE(used.size(), 5u) << GetParam() << " looks empty";
 }
 
-INSTANTIATE_TEST_SUITE_P(Cg, PictureFile, ::testing::ValuesIn(kPictures), [](const auto& info) { return info.param; });
+INSTANTIATE_TEST_SUITE_P(Cg, PictureFile, ::testing::ValuesIn(Pictures()), [](const auto& info) { return info.param; });
 
 // The years are drawn in white at (20, 85) and a line at (0, 0) on this
 // picture: those places must stay dark for the text to be readable.

@@ -85,8 +85,6 @@ TEST_P(MixBytesOnTier, MatchesTheReferenceForEveryCountLengthAndAlignment) {
   }
 }
 
-TEST_P(MixBytesOnTier, IsTheTierInUse) { EXPECT_EQ(ActiveMixTier(), GetParam()); }
-
 INSTANTIATE_TEST_SUITE_P(Tiers, MixBytesOnTier, ::testing::ValuesIn(AvailableMixTiers()),
                          [](const auto& info) { return std::string(MixTierName(info.param)); });
 

@@ -3,7 +3,7 @@
 
 #include <cstdlib>
 
-#include "platform/profile.h"
+#include "mixer/profile.h"
 #include "tests/mixer/test_support.h"
 
 namespace wavemix::test {
@@ -33,7 +33,7 @@ TEST(Profile, ReadsIntegersFromIniText) {
       "[general]\n"
       "Later=3\n"
       "Twice=99\n";
-  const platform::ProfileFile f = platform::ProfileFile::Parse(text);
+  const wavemix::ProfileFile f = wavemix::ProfileFile::Parse(text);
   const struct {
     const char* section;
     const char* key;
@@ -54,9 +54,9 @@ TEST(Profile, ReadsIntegersFromIniText) {
 
 TEST(Profile, GarbageReadsAsEmpty) {
   const std::string garbage("\0\xFF[\x01=\n\n==\r[]]]\x80\x81", 16);
-  const platform::ProfileFile f = platform::ProfileFile::Parse(garbage);
+  const wavemix::ProfileFile f = wavemix::ProfileFile::Parse(garbage);
   EXPECT_EQ(f.GetInt("general", "WaveOutDevice", 77), 77);
-  EXPECT_EQ(platform::ProfileFile::Parse("").GetInt("a", "b", 5), 5);
+  EXPECT_EQ(wavemix::ProfileFile::Parse("").GetInt("a", "b", 5), 5);
 }
 
 // Sets or clears an environment variable for the object's life.
@@ -85,29 +85,29 @@ class ScopedEnv {
 TEST(Profile, FindsTheConfigurationDirectory) {
   ScopedEnv home("HOME", "/home/player");
   {
-    ScopedEnv own(platform::kConfigDirVariable, nullptr);
+    ScopedEnv own(wavemix::kConfigDirVariable, nullptr);
     ScopedEnv xdg("XDG_CONFIG_HOME", nullptr);
-    EXPECT_EQ(platform::ConfigDirectory(), "/home/player/.config");
+    EXPECT_EQ(wavemix::ConfigDirectory(), "/home/player/.config");
   }
   {
-    ScopedEnv own(platform::kConfigDirVariable, "");
+    ScopedEnv own(wavemix::kConfigDirVariable, "");
     ScopedEnv xdg("XDG_CONFIG_HOME", "/xdg");
-    EXPECT_EQ(platform::ConfigDirectory(), "/xdg");
+    EXPECT_EQ(wavemix::ConfigDirectory(), "/xdg");
   }
   {
-    ScopedEnv own(platform::kConfigDirVariable, "/mine");
+    ScopedEnv own(wavemix::kConfigDirVariable, "/mine");
     ScopedEnv xdg("XDG_CONFIG_HOME", "/xdg");
-    EXPECT_EQ(platform::ConfigDirectory(), "/mine");
+    EXPECT_EQ(wavemix::ConfigDirectory(), "/mine");
   }
 }
 
 TEST(Profile, LoadsFromTheDirectoryAndNeverWrites) {
   TempDir dir;
   ScopedConfigDir scope(dir.path());
-  EXPECT_EQ(platform::ProfileInt("WAVEMIX.INI", "general", "WaveOutDevice", 4), 4);
+  EXPECT_EQ(wavemix::ProfileInt("WAVEMIX.INI", "general", "WaveOutDevice", 4), 4);
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "WAVEMIX.INI"));
   dir.Write("WAVEMIX.INI", std::string("[general]\nWaveOutDevice=2\n"));
-  EXPECT_EQ(platform::ProfileInt("WAVEMIX.INI", "general", "WaveOutDevice", 4), 2);
+  EXPECT_EQ(wavemix::ProfileInt("WAVEMIX.INI", "general", "WaveOutDevice", 4), 2);
 }
 
 }  // namespace

@@ -5,16 +5,16 @@
 
 #include <cstring>
 
-#include "platform/riff_file.h"
+#include "mixer/riff_file.h"
 #include "platform/wave_file.h"
 #include "tests/mixer/test_support.h"
 
 namespace wavemix::test {
 namespace {
 
-using platform::FourCC;
-using platform::RiffChunk;
-using platform::RiffFile;
+using wavemix::FourCC;
+using wavemix::RiffChunk;
+using wavemix::RiffFile;
 
 class Riff : public ::testing::TestWithParam<bool> {
  protected:

@@ -150,12 +150,13 @@ std::vector<platform::VirtualWaveOut::DeviceConfig> RandomDevices(std::mt19937& 
 // Closes every box as soon as it is open, as a player clicking OK would. A
 // device failure met by the pump, which runs on the device's messages, ends that
 // message only and is reported in the application's error box.
-class BoxCloser final : public platform::HeadlessDriver {
+class BoxCloser final : public platform::Player {
  public:
-  std::optional<std::uint64_t> Idle(platform::HeadlessBackend& backend, std::uint64_t) override {
-    if (platform::TopLevelWindow* box = backend.OpenBox()) backend.ClickControl(*box, "OK");
+  std::optional<std::uint64_t> Idle(platform::PlayerSeat& seat) override {
+    if (platform::TopLevelWindow* box = seat.OpenBox()) seat.ClickControl(*box, "OK");
     return std::nullopt;
   }
+  bool Finished() const override { return false; }
 };
 
 // ---- one sequence ----
@@ -171,7 +172,7 @@ class SoakSequence {
     options.wave.devices = RandomDevices(rng_);
     writeMayFail_ = options.wave.devices[0].failingWrite >= 0;
     platform::Install(std::make_unique<platform::HeadlessBackend>(std::move(options)));
-    Backend().SetDriver(&boxCloser_);
+    Backend().SetPlayer(&boxCloser_);
     platform::trace::SetSink([this](const std::string& line) { Observe(line); });
     CheckBooks();
     for (int i = 0; i < steps && !::testing::Test::HasFailure(); ++i) Step();

@@ -17,7 +17,7 @@
 #include "mixer/wavemix_internal.h"
 #include "platform/backend.h"
 #include "platform/event_loop.h"
-#include "platform/profile.h"
+#include "mixer/profile.h"
 #include "platform/wave_file.h"
 
 namespace wavemix::test {
@@ -146,14 +146,14 @@ bool RunsWithoutAWriter(const std::filesystem::path& fifo, const std::function<v
 }
 
 ScopedConfigDir::ScopedConfigDir(const std::filesystem::path& dir) {
-  if (const char* old = std::getenv(platform::kConfigDirVariable)) old_ = old, hadOld_ = true;
-  ::setenv(platform::kConfigDirVariable, dir.c_str(), 1);
+  if (const char* old = std::getenv(wavemix::kConfigDirVariable)) old_ = old, hadOld_ = true;
+  ::setenv(wavemix::kConfigDirVariable, dir.c_str(), 1);
 }
 ScopedConfigDir::~ScopedConfigDir() {
   if (hadOld_)
-    ::setenv(platform::kConfigDirVariable, old_.c_str(), 1);
+    ::setenv(wavemix::kConfigDirVariable, old_.c_str(), 1);
   else
-    ::unsetenv(platform::kConfigDirVariable);
+    ::unsetenv(wavemix::kConfigDirVariable);
 }
 
 void MixerTest::SetUp() {

@@ -7,7 +7,7 @@
 #include "headless_fixture.h"
 #include "platform/clock.h"
 #include "platform/event_loop.h"
-#include "platform/headless/drivers.h"
+#include "platform/auto_player.h"
 #include "platform/message_box.h"
 #include "platform/widgets.h"
 
@@ -47,10 +47,10 @@ using AutoPlayerTest = HeadlessTest;
 
 TEST_F(AutoPlayerTest, PressesAfterEachReturnClosesBoxesAfterReadingThenEndsTheHeadlessRun) {
   ThreePressForm form(Backend());
-  AutoDriver driver("start_b");
-  Backend().SetDriver(&driver);
-  Loop().Run();  // ends only because the driver closes the window at the story's end
-  Backend().SetDriver(nullptr);
+  AutoPlayer player("start_b");
+  Backend().SetPlayer(&player, true);
+  Loop().Run();  // ends only because the seat closes the window at the story's end
+  Backend().SetPlayer(nullptr);
 
   // 200 ms after the window first waits; then 200 ms after each press returned
   // (500 and 1500, the second after its box closed at 1200).
@@ -67,7 +67,7 @@ TEST_F(AutoPlayerTest, FinishesWithoutPressingWhenTheButtonStartsDisabled) {
   AutoPlayer player("start_b");
   EXPECT_EQ(player.Idle(Backend()), std::nullopt);
   EXPECT_TRUE(player.Finished());
-  EXPECT_FALSE(Backend().HasPendingInput());
+  EXPECT_FALSE(Backend().InputWaiting());
   EXPECT_TRUE(form.Shown()) << "the player itself never closes the window";
 }
 
@@ -98,12 +98,12 @@ TEST_F(AutoPlayerTest, StopsWhenAPressEndsInAnErrorWithoutMovingTheStoryOn) {
   for (const bool movesOn : {false, true}) {
     SCOPED_TRACE(movesOn ? "the caption changes" : "the caption stays");
     FailingPressForm form(movesOn);
-    AutoDriver driver("start_b");
-    Backend().SetDriver(&driver);
+    AutoPlayer player("start_b");
+    Backend().SetPlayer(&player, true);
     Loop().Run();
-    Backend().SetDriver(nullptr);
+    Backend().SetPlayer(nullptr);
     EXPECT_FALSE(form.Shown()) << "the run must end, not press forever";
-    const auto& stall = driver.Player().Stalled();
+    const auto& stall = player.Stalled();
     if (movesOn) {
       EXPECT_EQ(form.presses, 3) << "an error that moved the story on is no reason to stop";
       EXPECT_FALSE(stall);

@@ -11,6 +11,7 @@
 
 #include "headless_fixture.h"
 #include "test_media.h"
+#include "platform/bmp_file.h"
 #include "platform/canvas.h"
 #include "platform/font.h"
 #include "platform/widgets.h"

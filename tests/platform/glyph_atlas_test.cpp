@@ -13,7 +13,7 @@
 
 #include "platform/canvas.h"
 #include "platform/glyph_atlas.h"
-#include "platform/headless/headless_fonts.h"
+#include "platform/block_fonts.h"
 
 using platform::AtlasFace;
 using platform::AtlasFonts;
@@ -25,7 +25,7 @@ namespace {
 
 // Two faces captured from the headless block glyphs: real shapes, ink at offsets.
 GlyphAtlas SmallAtlas() {
-  platform::HeadlessFonts blocks;
+  platform::BlockFonts blocks;
   GlyphAtlas atlas;
   atlas.faces.push_back(platform::CaptureFace(*blocks.Face("A", 12, false), "A", 12, false, U"AB 宇"));
   atlas.faces.push_back(platform::CaptureFace(*blocks.Face("Bee", 19, true), "Bee", 19, true, U"x"));
@@ -155,7 +155,7 @@ TEST(GlyphAtlasFile, AnAtlasThatCouldNotBeReadIsNotWritten) {
 }
 
 TEST(AtlasFonts, DrawAndMeasureAsTheFacesTheyWereCapturedFrom) {
-  platform::HeadlessFonts blocks;
+  platform::BlockFonts blocks;
   const std::u32string text = U"AB 宇 BA宇";
   AtlasFonts fonts(platform::ReadGlyphAtlas(platform::WriteGlyphAtlas(SmallAtlas())));
   auto original = blocks.Face("A", 12, false);
@@ -184,7 +184,7 @@ TEST(AtlasFonts, AMissingCharacterDrawsNothingAndTakesHalfAnEm) {
 }
 
 TEST(AtlasFonts, AFaceNotInTheAtlasFallsBackToTheNearest) {
-  platform::HeadlessFonts blocks;
+  platform::BlockFonts blocks;
   GlyphAtlas atlas;
   // Cell heights tell the faces apart: the block glyphs' cell is the em.
   for (const auto& [name, em, bold] : std::vector<std::tuple<std::string, int, bool>>{

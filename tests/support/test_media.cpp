@@ -5,6 +5,7 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "platform/bmp_file.h"
 #include "platform/wave_file.h"
 
 namespace testmedia {

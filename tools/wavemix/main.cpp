@@ -36,7 +36,7 @@
 #include "platform/clock.h"
 #include "platform/event_loop.h"
 #include "platform/headless/headless_backend.h"
-#include "platform/profile.h"
+#include "mixer/profile.h"
 #include "platform/sdl/audio_output.h"
 #include "platform/sdl/program_ending.h"
 #include "platform/sdl/sdl_wave_out.h"
@@ -303,13 +303,13 @@ class RenderSettings {
     ini << "[" << device.name << "]\n";
     if (blocks) ini << "WaveBlocks=" << *blocks << "\n";
     if (blockLength) ini << "WaveBlockLen=" << *blockLength << "\n";
-    if (const char* old = std::getenv(platform::kConfigDirVariable)) old_ = old;
-    ::setenv(platform::kConfigDirVariable, dir_.c_str(), 1);
+    if (const char* old = std::getenv(wavemix::kConfigDirVariable)) old_ = old;
+    ::setenv(wavemix::kConfigDirVariable, dir_.c_str(), 1);
   }
   ~RenderSettings() {
     if (dir_.empty()) return;
-    if (old_) ::setenv(platform::kConfigDirVariable, old_->c_str(), 1);
-    else ::unsetenv(platform::kConfigDirVariable);
+    if (old_) ::setenv(wavemix::kConfigDirVariable, old_->c_str(), 1);
+    else ::unsetenv(wavemix::kConfigDirVariable);
     std::error_code ec;
     std::filesystem::remove_all(dir_, ec);
   }
@@ -475,7 +475,7 @@ int Info(const std::vector<std::string>& args) {
     std::cout << "  " << i << ": " << (ok ? caps.productName : "(no capabilities)") << (i == 0 ? " (default)" : "")
               << "\n";
   }
-  const std::filesystem::path settings = platform::ConfigDirectory() / "WAVEMIX.INI";
+  const std::filesystem::path settings = wavemix::ConfigDirectory() / "WAVEMIX.INI";
   std::error_code ec;
   const std::filesystem::file_status found = std::filesystem::status(settings, ec);
   const char* note = "";

@@ -1,5 +1,5 @@
-// The two players of a headless run: one that follows a script, one that plays
-// the story to its end by itself.
+// A player that follows a script: the input of a headless run, made at the
+// moments the script names on the program's clock.
 #pragma once
 #include <cstdint>
 #include <istream>
@@ -8,8 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/auto_player.h"
-#include "platform/headless/headless_backend.h"
+#include "platform/player_seat.h"
 
 namespace platform {
 
@@ -29,15 +28,17 @@ struct ScriptError : std::runtime_error {
 //                  binary PPM picture
 // Commands take effect at the player's moment: input made while the program
 // sleeps waits, as it would for a player. `ok` waits for the box that the input
-// before it opens (and is skipped when none can open). When the script ends the
-// main window is closed.
-class ScriptDriver final : public HeadlessDriver {
+// before it opens (and is skipped when none can open). The player has finished
+// once the last command is done and its wait is over.
+class ScriptPlayer final : public Player {
  public:
-  // `pressTarget` is the control that `press` clicks.
-  ScriptDriver(std::istream& script, std::string pressTarget);
+  // `pressTarget` is the control that `press` clicks. Throws ScriptError for a
+  // line it cannot read, naming the line.
+  ScriptPlayer(std::istream& script, std::string pressTarget);
 
-  std::optional<std::uint64_t> Idle(HeadlessBackend& backend, std::uint64_t now) override;
-  void DuringSleep(HeadlessBackend& backend, std::uint64_t from, std::uint64_t to) override;
+  std::optional<std::uint64_t> Idle(PlayerSeat& seat) override;
+  void DuringSleep(PlayerSeat& seat, std::uint64_t from, std::uint64_t to) override;
+  bool Finished() const override { return finished_; }
 
  private:
   struct Command {
@@ -50,26 +51,13 @@ class ScriptDriver final : public HeadlessDriver {
   };
   // Carries out the commands due up to `upTo`; `idle` says the program is waiting
   // for input rather than sleeping.
-  void RunDue(HeadlessBackend& backend, std::uint64_t upTo, bool idle);
+  void RunDue(PlayerSeat& seat, std::uint64_t upTo, bool idle);
 
   std::vector<Command> commands_;
   std::size_t next_ = 0;
   std::uint64_t at_ = 0;  // the player's clock: when the next command happens
   std::string pressTarget_;
-  bool closed_ = false;
-};
-
-// Plays to the end with an AutoPlayer on the virtual clock, then closes the main
-// window, so that the run ends by itself.
-class AutoDriver final : public HeadlessDriver {
- public:
-  explicit AutoDriver(std::string pressTarget);
-  std::optional<std::uint64_t> Idle(HeadlessBackend& backend, std::uint64_t now) override;
-  const AutoPlayer& Player() const { return player_; }
-
- private:
-  AutoPlayer player_;
-  bool closed_ = false;
+  bool finished_ = false;
 };
 
 }  // namespace platform

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-namespace platform {
+namespace wavemix {
 
 // Environment variable that names the configuration directory outright; used by
 // tests and by players who keep their settings elsewhere.
@@ -50,4 +50,4 @@ class ProfileFile {
 // One read of ProfileFile::Load(fileName).GetInt(section, key, defaultValue).
 int ProfileInt(const std::string& fileName, std::string_view section, std::string_view key, int defaultValue);
 
-}  // namespace platform
+}  // namespace wavemix

@@ -1,4 +1,4 @@
-#include "platform/headless/drivers.h"
+#include "platform/script_player.h"
 
 #include <fstream>
 #include <sstream>
@@ -8,10 +8,6 @@
 
 namespace platform {
 namespace {
-
-void RequestClose(HeadlessBackend& backend) {
-  if (TopLevelWindow* main = backend.MainWindow()) backend.RequestClose(*main);
-}
 
 // The picture as a binary PPM: the simplest file every image tool reads.
 void WritePpm(const Bitmap& frame, const std::string& path, int line) {
@@ -28,7 +24,7 @@ void WritePpm(const Bitmap& frame, const std::string& path, int line) {
 
 }  // namespace
 
-ScriptDriver::ScriptDriver(std::istream& script, std::string pressTarget) : pressTarget_(std::move(pressTarget)) {
+ScriptPlayer::ScriptPlayer(std::istream& script, std::string pressTarget) : pressTarget_(std::move(pressTarget)) {
   std::string raw;
   int lineNo = 0;
   while (std::getline(script, raw)) {
@@ -83,40 +79,29 @@ ScriptDriver::ScriptDriver(std::istream& script, std::string pressTarget) : pres
   }
 }
 
-void ScriptDriver::RunDue(HeadlessBackend& backend, std::uint64_t upTo, bool idle) {
+void ScriptPlayer::RunDue(PlayerSeat& seat, std::uint64_t upTo, bool idle) {
   while (next_ < commands_.size() && at_ <= upTo) {
     const Command& c = commands_[next_];
-    TopLevelWindow* main = backend.MainWindow();
+    TopLevelWindow* main = seat.MainWindow();
     switch (c.op) {
       case Command::Op::kPress:
-        for (std::uint64_t i = 0; i < c.count && main; ++i) backend.ClickControl(*main, pressTarget_);
+        for (std::uint64_t i = 0; i < c.count && main; ++i) seat.ClickControl(*main, pressTarget_);
         break;
       case Command::Op::kClick:
-        if (main && !backend.ClickControl(*main, c.name))
+        if (main && !seat.ClickControl(*main, c.name))
           throw ScriptError("script line " + std::to_string(c.line) + ": no control named " + c.name);
         break;
-      case Command::Op::kKey: {
-        TopLevelWindow* target = backend.OpenBox() ? backend.OpenBox() : main;
-        if (target) {
-          InputEvent e;
-          e.window = target->Handle();
-          e.key = c.key;
-          e.shift = c.shift;
-          e.kind = InputEvent::Kind::kKeyDown;
-          backend.QueueInput(e);
-          e.kind = InputEvent::Kind::kKeyUp;
-          backend.QueueInput(e);
-        }
+      case Command::Op::kKey:
+        seat.PressKey(c.key, c.shift);
         break;
-      }
       case Command::Op::kOk: {
-        if (TopLevelWindow* box = backend.OpenBox()) {
-          backend.ClickControl(*box, "OK");
+        if (TopLevelWindow* box = seat.OpenBox()) {
+          seat.ClickControl(*box, "OK");
           break;
         }
         // No box yet. While the program sleeps, or while input just made is still to
         // be handled, one may come: wait for it. Otherwise none can come: skip.
-        if (!idle || backend.HasPendingInput()) return;
+        if (!idle || seat.InputWaiting()) return;
         ++next_;
         continue;
       }
@@ -124,11 +109,11 @@ void ScriptDriver::RunDue(HeadlessBackend& backend, std::uint64_t upTo, bool idl
         at_ += c.count;
         break;
       case Command::Op::kClose:
-        RequestClose(backend);
+        if (main) seat.RequestClose(*main);
         break;
       case Command::Op::kShot:
         if (!idle) return;  // the screen as the player sees it once the program waits
-        if (TopLevelWindow* target = backend.OpenBox() ? backend.OpenBox() : main) WritePpm(target->Frame(), c.name, c.line);
+        if (TopLevelWindow* target = seat.OpenBox() ? seat.OpenBox() : main) WritePpm(target->Frame(), c.name, c.line);
         break;
     }
     ++next_;
@@ -139,39 +124,22 @@ void ScriptDriver::RunDue(HeadlessBackend& backend, std::uint64_t upTo, bool idl
   }
 }
 
-std::optional<std::uint64_t> ScriptDriver::Idle(HeadlessBackend& backend, std::uint64_t now) {
+std::optional<std::uint64_t> ScriptPlayer::Idle(PlayerSeat& seat) {
+  const std::uint64_t now = seat.Now();
   if (at_ < now) at_ = now;
-  RunDue(backend, now, true);
+  RunDue(seat, now, true);
   if (next_ < commands_.size()) {
     if (commands_[next_].op == Command::Op::kOk && at_ <= now) return std::nullopt;  // until the input is handled
     return at_;
   }
   if (at_ > now) return at_;  // the last wait is still running
-  if (!closed_) {  // the script is over: the player closes the window
-    closed_ = true;
-    RequestClose(backend);
-  }
+  finished_ = true;
   return std::nullopt;
 }
 
-void ScriptDriver::DuringSleep(HeadlessBackend& backend, std::uint64_t from, std::uint64_t to) {
+void ScriptPlayer::DuringSleep(PlayerSeat& seat, std::uint64_t from, std::uint64_t to) {
   if (at_ < from) at_ = from;
-  RunDue(backend, to, false);
-}
-
-AutoDriver::AutoDriver(std::string pressTarget) : player_(std::move(pressTarget)) {}
-
-std::optional<std::uint64_t> AutoDriver::Idle(HeadlessBackend& backend, std::uint64_t now) {
-  (void)now;  // the backend is the player's seat and clock
-  if (closed_) return std::nullopt;
-  const auto next = player_.Idle(backend);
-  if (player_.Stalled()) {
-    closed_ = true;  // the player has asked for the close itself
-  } else if (player_.Finished()) {
-    closed_ = true;
-    RequestClose(backend);
-  }
-  return next;
+  RunDue(seat, to, false);
 }
 
 }  // namespace platform

@@ -1,4 +1,4 @@
-#include "platform/riff_file.h"
+#include "mixer/riff_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
-namespace platform {
+namespace wavemix {
 namespace {
 
 constexpr std::uint32_t kRiff = FourCC('R', 'I', 'F', 'F');
@@ -174,4 +174,4 @@ std::size_t RiffFile::Read(void* dst, std::size_t n) {
   return got;
 }
 
-}  // namespace platform
+}  // namespace wavemix

@@ -1,4 +1,4 @@
-#include "platform/headless/headless_fonts.h"
+#include "platform/block_fonts.h"
 
 #include <algorithm>
 
@@ -38,7 +38,7 @@ class BlockFace final : public FontFace {
 
 }  // namespace
 
-std::shared_ptr<FontFace> HeadlessFonts::Face(const std::string&, int pixelHeight, bool) {
+std::shared_ptr<FontFace> BlockFonts::Face(const std::string&, int pixelHeight, bool) {
   return std::make_shared<BlockFace>(pixelHeight);
 }
 

@@ -1,4 +1,4 @@
-#include "platform/profile.h"
+#include "mixer/profile.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -7,7 +7,7 @@
 
 #include "platform/file_read.h"
 
-namespace platform {
+namespace wavemix {
 namespace {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
@@ -37,9 +37,9 @@ constexpr std::size_t kMaxProfileBytes = 1 << 20;
 // only wanted its defaults.
 std::optional<std::string> ReadSettingsText(const std::filesystem::path& path) {
   try {
-    const std::vector<std::uint8_t> bytes = ReadRegularFile(path.string(), kMaxProfileBytes);
+    const std::vector<std::uint8_t> bytes = platform::ReadRegularFile(path.string(), kMaxProfileBytes);
     return std::string(bytes.begin(), bytes.end());
-  } catch (const FileReadError&) {
+  } catch (const platform::FileReadError&) {
     return std::nullopt;
   }
 }
@@ -124,4 +124,4 @@ int ProfileInt(const std::string& fileName, std::string_view section, std::strin
   return ProfileFile::Load(fileName).GetInt(section, key, defaultValue);
 }
 
-}  // namespace platform
+}  // namespace wavemix

@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-namespace platform {
+namespace wavemix {
 
 constexpr std::uint32_t FourCC(char a, char b, char c, char d) {
   return static_cast<std::uint32_t>(static_cast<unsigned char>(a)) |
@@ -77,4 +77,4 @@ class RiffFile {
   std::size_t bufferLength_ = 0;
 };
 
-}  // namespace platform
+}  // namespace wavemix

@@ -1,0 +1,132 @@
+#include "game/program.h"
+
+#include <fstream>
+#include <iostream>
+#include <memory>
+
+#include "game/unit1.h"
+#include "platform/app_icon.h"
+#include "platform/auto_player.h"
+#include "platform/backend.h"
+#include "platform/bmp_file.h"
+#include "platform/event_loop.h"
+#include "platform/exe_path.h"
+#include "platform/message_box.h"
+#include "platform/script_player.h"
+
+namespace {
+
+// The title picture is the one random draw; a fixed seed makes headless runs,
+// which tests and scripts compare, the same every time.
+constexpr std::uint32_t kHeadlessSeed = 1;
+
+std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
+
+// Whoever plays: the automatic player, a script, or (nothing) a person.
+struct Seated {
+  std::unique_ptr<platform::Player> player;
+  platform::AutoPlayer* autoPlayer = nullptr;  // player, when it is the automatic one
+  std::ifstream script;
+};
+
+// The desktop's windows carry the game's icon, made with the pictures. A copy
+// of the game without it plays the same, under the desktop's default icon.
+void ShowIcon() {
+  try {
+    platform::SetApplicationIcon(platform::LoadBmp(platform::ExecutableDir() + "icon.bmp"));
+  } catch (const std::exception&) {
+  }
+}
+
+}  // namespace
+
+ProgramOptions StartProgram(const std::vector<std::string>& args, Host host) {
+  ProgramOptions options = ParseOptions(args, host);
+  platform::SetApplicationTitle(kApplicationTitle);
+  return options;
+}
+
+std::string RefusalText(const OptionError& error) {
+  return std::string("orvan4: ") + error.what() + "\nRun orvan4 --help for the options.\n";
+}
+
+int RunProgram(const ProgramOptions& options, const platform::trace::Sink& standardOutput) {
+  std::ofstream traceFile;
+  Seated seated;
+  const auto refuse = [](const std::string& problem) {
+    std::cerr << RefusalText(OptionError(problem));
+    platform::Uninstall();
+    return 2;
+  };
+  platform::PlayerSeat* seat = platform::CurrentBackend().Seat();
+  try {
+    if (options.autoPlay) {
+      auto player = std::make_unique<platform::AutoPlayer>(TForm1::kStartButtonName);
+      seated.autoPlayer = player.get();
+      seated.player = std::move(player);
+    } else if (!options.script.empty()) {
+      seated.script.open(options.script);
+      if (!seated.script) return refuse("cannot read the script " + Quoted(options.script));
+      seated.player = std::make_unique<platform::ScriptPlayer>(seated.script, TForm1::kStartButtonName);
+    }
+  } catch (const std::exception& e) {
+    std::cerr << "orvan4: " << e.what() << "\n";
+    platform::Uninstall();
+    return 1;
+  }
+  if (options.trace) {
+    if (*options.trace == "-") {
+      platform::trace::SetSink(standardOutput);
+    } else {
+      traceFile.open(*options.trace);
+      if (!traceFile) return refuse("cannot write the trace " + Quoted(*options.trace));
+      platform::trace::SetSink(platform::trace::StreamSink(traceFile));
+    }
+  }
+  // Headless, the run ends with the story (or the script); on the window the
+  // player leaves it open for the person watching to close.
+  if (seat && seated.player) seat->SetPlayer(seated.player.get(), options.headless);
+
+  if (options.host == Host::kDesktop && !options.headless) ShowIcon();
+  TForm1::randomSeed = options.seed;
+  if (options.headless && !options.seed) TForm1::randomSeed = kHeadlessSeed;
+  int status = 0;
+  {
+    std::unique_ptr<TForm1> form;
+    try {
+      form = std::make_unique<TForm1>();
+    } catch (const std::exception& e) {
+      // The window cannot exist without its mixer: report why, then end. Without
+      // a sound output the box alone would leave a player guessing.
+      if (const std::string why = platform::CurrentBackend().AudioFailure(); !why.empty())
+        std::cerr << "orvan4: no sound output could be opened (" << why
+                  << "). Start the desktop's sound server (PulseAudio or PipeWire), or play without sound: "
+                     "orvan4 --no-sound\n";
+      platform::ShowErrorBox(e.what());
+      status = 1;
+    }
+    if (form) {
+      form->Show();
+      try {
+        platform::Loop().Run();
+      } catch (const platform::ScriptError& e) {
+        // A script that asks for what cannot be done (a control that is not
+        // there, a picture that cannot be written) ends the run, said plainly.
+        std::cerr << "orvan4: " << e.what() << "\n";
+        status = 2;
+      }
+    }
+  }
+  if (seat) seat->SetPlayer(nullptr);
+  // The automatic player stopped before the story's end: say where and why.
+  if (const auto* player = seated.autoPlayer; player && player->Stalled() && status == 0) {
+    std::cerr << "orvan4: the story cannot go on from " << Quoted(player->Stalled()->caption) << ": "
+              << player->Stalled()->error << "\n";
+    status = 1;
+  }
+  platform::trace::Event("exit");
+  // Ended from outside (a signal, a window destroyed): the status says so.
+  if (const int outside = platform::CurrentBackend().ExitStatus(); outside != 0) status = outside;
+  platform::Uninstall();
+  return status;
+}
