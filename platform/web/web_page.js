@@ -127,6 +127,7 @@ mergeInto(LibraryManager.library, {
     var loading = document.getElementById('loading');
     if (!loading) return;
     loading.hidden = false;
+    loading.dataset.failed = '1';
     loading.textContent = UTF8ToString(text);
   },
 

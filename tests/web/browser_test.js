@@ -18,6 +18,10 @@
 //     distance, and kPerSleepMs a sleep on the way) of where it falls after its
 //     press: the page runs on the real clock, the headless run on a virtual one. The effects' analyser must hear
 //     every cue within kSoundAfterCueMs, many of them rising out of silence.
+//  3. opens addresses that ask for what the page cannot do (a desktop option, a
+//     bad seed): the page must say why in place of the game, and never hang on
+//     "Loading…"; a parameter that is not the game's (a link's tracking tag) is
+//     ignored and the game starts.
 // Last it prints the figures: bytes downloaded, time to the first frame, and
 // the time from a click to its cue's first sound.
 'use strict';
@@ -396,6 +400,31 @@ async function playByItself(browser, server, opts, reference, figures) {
   await page.close();
 }
 
+// ---- The address ------------------------------------------------------------------
+
+async function readAddresses(browser, server) {
+  const base = server.url;
+  const loadingText = (run) => run.page.evaluate(() => {
+    const l = document.getElementById('loading');
+    return l.hidden ? null : l.textContent;
+  });
+  for (const [query, said] of [
+    ['?scale=2', 'orvan4: --scale is for the desktop program, not the page'],
+    ['?seed=abc', 'orvan4: --seed must be a whole number from 0 to 4294967295, not "abc"'],
+    ['?auto=yes', 'orvan4: --auto takes no value, not "yes"'],
+  ]) {
+    const run = await openPage(browser, base + query);
+    await until(`the page to refuse ${query}`, async () => (await loadingText(run)) === said, 20000);
+    assert.equal(await run.page.evaluate(() => typeof Module.orvanPage), 'undefined', `${query}: the game started`);
+    await run.page.close();
+  }
+  const run = await openPage(browser, base + '?utm_source=mail&trace&seed=1');
+  await until('the game to start past a foreign parameter', async () => run.trace.some((l) => l.includes('"ev":"paint"')), 20000);
+  assert.equal(await loadingText(run), null);
+  assert.ok(run.notes.some((n) => n.includes('the page ignores "--utm_source=mail"')), run.notes.join('\n'));
+  await run.page.close();
+}
+
 // ---- The run ---------------------------------------------------------------------
 
 async function main() {
@@ -429,6 +458,8 @@ async function main() {
   try {
     await playByHand(browser, server, opts, reference, work, figures);
     console.log('by hand: the title, the first scene and the first box match the headless frames');
+    await readAddresses(browser, server);
+    console.log('the address: refusals are shown on the page, foreign parameters are ignored');
     await playByItself(browser, server, opts, reference, figures);
     console.log(`by itself: ${figures.comparedEvents} events match the headless trace, the worst ` +
                 `${figures.worstLocalMs} ms from its place beyond the allowance (${figures.worstEvent}); ${figures.cuesHeard} cues heard, ` +
