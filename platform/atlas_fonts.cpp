@@ -11,26 +11,24 @@
 namespace platform {
 namespace {
 
-class AtlasFontFace final : public FontFace {
+class AtlasFontFace final : public PenFontFace {
  public:
   explicit AtlasFontFace(AtlasFace face) : face_(std::move(face)) {}
 
   int CellHeight() const override { return face_.cellHeight; }
   int Ascent() const override { return face_.ascent; }
 
-  int Measure(std::u32string_view text) override {
-    int w = 0;
-    for (char32_t c : text) w += Advance(c);
-    return w;
-  }
-
+ protected:
   // Draws as the captured engine did: each glyph's ink at the pen, then the pen
   // moves on by the glyph's advance.
-  void Draw(Bitmap& target, int x, int y, std::u32string_view text, Color color) override {
-    for (char32_t c : text) {
-      if (const AtlasGlyph* g = Find(c)) DrawGlyph(target, x, y, face_.ascent, *g, color);
-      x += Advance(c);
-    }
+  void DrawGlyphAt(Bitmap& target, int penX, int top, char32_t c, Color color) override {
+    if (const AtlasGlyph* g = Find(c)) DrawGlyph(target, penX, top, face_.ascent, *g, color);
+  }
+  // A character the atlas was not made with draws nothing and takes half an em,
+  // so that text around it keeps its place and shows the gap.
+  int Advance(char32_t c) override {
+    const AtlasGlyph* g = Find(c);
+    return g ? g->advance : (face_.pixelHeight + 1) / 2;
   }
 
  private:
@@ -39,13 +37,6 @@ class AtlasFontFace final : public FontFace {
                                [](const AtlasGlyph& g, char32_t v) { return g.codepoint < v; });
     return it != face_.glyphs.end() && it->codepoint == c ? &*it : nullptr;
   }
-  // A character the atlas was not made with draws nothing and takes half an em,
-  // so that text around it keeps its place and shows the gap.
-  int Advance(char32_t c) const {
-    const AtlasGlyph* g = Find(c);
-    return g ? g->advance : (face_.pixelHeight + 1) / 2;
-  }
-
   AtlasFace face_;
 };
 

@@ -13,26 +13,19 @@ bool IsFullWidth(char32_t c) {
 
 namespace {
 
-class BlockFace final : public FontFace {
+class BlockFace final : public PenFontFace {
  public:
   explicit BlockFace(int em) : em_(std::max(em, 1)) {}
   int CellHeight() const override { return em_; }
   int Ascent() const override { return em_ - em_ / 8; }
-  int Measure(std::u32string_view text) override {
-    int w = 0;
-    for (char32_t c : text) w += Advance(c);
-    return w;
-  }
-  void Draw(Bitmap& target, int x, int y, std::u32string_view text, Color color) override {
-    for (char32_t c : text) {
-      const int a = Advance(c);
-      if (c != U' ' && c != U'\u3000') target.Fill({x + 1, y + 2, x + a - 1, y + em_ - 1}, color);
-      x += a;
-    }
+
+ protected:
+  int Advance(char32_t c) override { return IsFullWidth(c) ? em_ : (em_ + 1) / 2; }
+  void DrawGlyphAt(Bitmap& target, int penX, int top, char32_t c, Color color) override {
+    if (c != U' ' && c != U'\u3000') target.Fill({penX + 1, top + 2, penX + Advance(c) - 1, top + em_ - 1}, color);
   }
 
  private:
-  int Advance(char32_t c) const { return IsFullWidth(c) ? em_ : (em_ + 1) / 2; }
   int em_;
 };
 

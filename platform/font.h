@@ -24,6 +24,20 @@ class FontFace {
   virtual void Draw(Bitmap& target, int x, int y, std::u32string_view text, Color color) = 0;
 };
 
+// A face that sets its glyphs one after another along a pen, as every engine
+// here does: a line measures the sum of its glyphs' advances.
+class PenFontFace : public FontFace {
+ public:
+  int Measure(std::u32string_view text) final;
+  void Draw(Bitmap& target, int x, int y, std::u32string_view text, Color color) final;
+
+ protected:
+  // How far the pen moves past `c`.
+  virtual int Advance(char32_t c) = 0;
+  // Draws `c` with the pen at `penX` and the cell's top at `top`.
+  virtual void DrawGlyphAt(Bitmap& target, int penX, int top, char32_t c, Color color) = 0;
+};
+
 class FontEngine {
  public:
   virtual ~FontEngine() = default;

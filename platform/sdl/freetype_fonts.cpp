@@ -56,7 +56,7 @@ struct FontFile {
   int index = 0;
 };
 
-class FreeTypeFace final : public FontFace {
+class FreeTypeFace final : public PenFontFace {
  public:
   FreeTypeFace(FT_Library lib, const FontFile& file, int em, bool bold) : bold_(bold) {
     if (FT_New_Face(lib, file.path.c_str(), file.index, &face_)) throw std::runtime_error("cannot open font " + file.path);
@@ -77,18 +77,10 @@ class FreeTypeFace final : public FontFace {
   int CellHeight() const override { return ascent_ + descent_; }
   int Ascent() const override { return ascent_; }
 
-  int Measure(std::u32string_view text) override {
-    int w = 0;
-    for (char32_t c : text) w += Glyph(c).advance;
-    return w;
-  }
-
-  void Draw(Bitmap& target, int x, int y, std::u32string_view text, Color color) override {
-    for (char32_t c : text) {
-      const AtlasGlyph& g = Glyph(c);
-      DrawGlyph(target, x, y, ascent_, g, color);
-      x += g.advance;
-    }
+ protected:
+  int Advance(char32_t c) override { return Glyph(c).advance; }
+  void DrawGlyphAt(Bitmap& target, int penX, int top, char32_t c, Color color) override {
+    DrawGlyph(target, penX, top, ascent_, Glyph(c), color);
   }
 
  private:

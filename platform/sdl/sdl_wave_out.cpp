@@ -17,7 +17,7 @@ constexpr std::uint32_t kDeliveryPollMs = 5;
 // An open wave device: a source of the shared output. The members below the
 // lock line are shared with the audio thread and touched only under the
 // output's lock.
-class SdlWaveDevice final : public WaveOutDevice, public AudioSource {
+class SdlWaveDevice final : public PolledWaveDevice, public AudioSource {
  public:
   SdlWaveDevice(SdlWaveOut& system, WindowHandle callbackWindow, const PcmFormat& format)
       : system_(system),
@@ -29,13 +29,13 @@ class SdlWaveDevice final : public WaveOutDevice, public AudioSource {
 
   bool Open(const std::string& name) {
     if (!output_.Attach(*this, name)) return false;
-    system_.open_.push_back(this);
+    system_.Opened(*this);
     return true;
   }
 
   ~SdlWaveDevice() override {
     output_.Detach(*this);  // from here on the audio thread never sees this device
-    std::erase(system_.open_, this);
+    system_.Closed(*this);
   }
 
   std::uint32_t Prepare(WaveBlock& block) override { return MarkPrepared(block); }
@@ -92,7 +92,7 @@ class SdlWaveDevice final : public WaveOutDevice, public AudioSource {
   }
 
   // GUI thread: the done messages of the blocks that came back, in order.
-  void DeliverFinished() {
+  void DeliverFinished() override {
     std::size_t at = finishedRead_.load(std::memory_order_relaxed);
     const std::size_t end = finishedWrite_.load(std::memory_order_acquire);
     for (; at != end; ++at) {
@@ -103,7 +103,9 @@ class SdlWaveDevice final : public WaveOutDevice, public AudioSource {
     finishedRead_.store(at, std::memory_order_release);
   }
 
-  std::optional<std::uint32_t> NextDeliveryMs() const {
+  // A held block is looked for every few milliseconds from shortly before it can
+  // have played out, so that its message is posted within about 5 ms.
+  std::optional<std::uint32_t> NextDeliveryMs() const override {
     if (finishedRead_.load(std::memory_order_relaxed) != finishedWrite_.load(std::memory_order_acquire)) return 0;
     if (held_.load(std::memory_order_relaxed) == 0) return std::nullopt;
     // The audio thread takes samples up to a couple of its buffers before they
@@ -213,17 +215,6 @@ std::uint32_t SdlWaveOut::Open(int deviceId, const PcmFormat& format, WindowHand
   }
   device = std::move(opened);
   return kWaveOk;
-}
-
-void SdlWaveOut::DeliverFinished() {
-  for (SdlWaveDevice* d : open_) d->DeliverFinished();
-}
-
-std::optional<std::uint32_t> SdlWaveOut::NextDeliveryMs() const {
-  std::optional<std::uint32_t> soonest;
-  for (const SdlWaveDevice* d : open_)
-    if (const auto ms = d->NextDeliveryMs(); ms && (!soonest || *ms < *soonest)) soonest = ms;
-  return soonest;
 }
 
 }  // namespace platform

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/wave_out.h"
+#include "platform/polled_wave_out.h"
 
 namespace platform {
 
@@ -25,7 +25,7 @@ class SdlWaveDevice;
 // come back: a program that ends then has been heard to the end.
 constexpr std::uint32_t kSdlOutputTailMs = 100;
 
-class SdlWaveOut final : public WaveOutSystem {
+class SdlWaveOut final : public PolledWaveOut {
  public:
   explicit SdlWaveOut(AudioOutput& output);
   ~SdlWaveOut() override;
@@ -38,22 +38,12 @@ class SdlWaveOut final : public WaveOutSystem {
   std::uint32_t Open(int deviceId, const PcmFormat& format, WindowHandle callbackWindow,
                      std::unique_ptr<WaveOutDevice>& device) override;
 
-  // GUI thread: posts the done message of every block that has come back since
-  // the last call, in the order they came back.
-  void DeliverFinished();
-  // How long the GUI loop may wait before it calls DeliverFinished again, in ms:
-  // 0 when finished blocks are waiting, nothing when no device holds a block.
-  // A held block is looked for every few milliseconds from shortly before it can
-  // have played out, so that its message is posted within about 5 ms.
-  std::optional<std::uint32_t> NextDeliveryMs() const;
-
   // Why the last Open failed, in the audio system's words.
   const std::string& LastOpenError() const { return lastOpenError_; }
 
  private:
   friend class SdlWaveDevice;
   AudioOutput& output_;
-  std::vector<SdlWaveDevice*> open_;
   std::string lastOpenError_;
 };
 

@@ -8,14 +8,14 @@
 
 namespace platform {
 
-class WebWaveDevice final : public WaveOutDevice {
+class WebWaveDevice final : public PolledWaveDevice {
  public:
   WebWaveDevice(WebWaveOut& system, WindowHandle window, int page) : system_(system), window_(window), page_(page) {
-    system_.open_.push_back(this);
+    system_.Opened(*this);
   }
   ~WebWaveDevice() override {
     orvan_audio_close(page_);
-    std::erase(system_.open_, this);
+    system_.Closed(*this);
   }
 
   std::uint32_t Prepare(WaveBlock& block) override { return MarkPrepared(block); }
@@ -49,9 +49,10 @@ class WebWaveDevice final : public WaveOutDevice {
     return kWaveOk;
   }
 
-  void DeliverFinished() { ReturnFront(static_cast<std::size_t>(orvan_audio_take_finished(page_))); }
+  void DeliverFinished() override { ReturnFront(static_cast<std::size_t>(orvan_audio_take_finished(page_))); }
 
-  std::optional<std::uint32_t> NextDeliveryMs() const {
+  // Nothing while the clock stands (no gesture yet): nothing can finish.
+  std::optional<std::uint32_t> NextDeliveryMs() const override {
     if (held_.empty()) return std::nullopt;
     const int left = orvan_audio_head_left_ms(page_);
     if (left < 0) return std::nullopt;  // the clock stands: nothing can finish
@@ -102,17 +103,6 @@ std::uint32_t WebWaveOut::Open(int deviceId, const PcmFormat& format, WindowHand
   if (page == 0) return kWaveErrorNoDriver;  // the browser has no Web Audio
   device = std::make_unique<WebWaveDevice>(*this, callbackWindow, page);
   return kWaveOk;
-}
-
-void WebWaveOut::DeliverFinished() {
-  for (WebWaveDevice* d : open_) d->DeliverFinished();
-}
-
-std::optional<std::uint32_t> WebWaveOut::NextDeliveryMs() const {
-  std::optional<std::uint32_t> soonest;
-  for (const WebWaveDevice* d : open_)
-    if (const auto ms = d->NextDeliveryMs(); ms && (!soonest || *ms < *soonest)) soonest = ms;
-  return soonest;
 }
 
 }  // namespace platform

@@ -6,16 +6,14 @@
 #pragma once
 #include <cstdint>
 #include <memory>
-#include <optional>
-#include <vector>
 
-#include "platform/wave_out.h"
+#include "platform/polled_wave_out.h"
 
 namespace platform {
 
 class WebWaveDevice;
 
-class WebWaveOut final : public WaveOutSystem {
+class WebWaveOut final : public PolledWaveOut {
  public:
   WebWaveOut() = default;
   ~WebWaveOut() override;
@@ -28,15 +26,8 @@ class WebWaveOut final : public WaveOutSystem {
   std::uint32_t Open(int deviceId, const PcmFormat& format, WindowHandle callbackWindow,
                      std::unique_ptr<WaveOutDevice>& device) override;
 
-  // Posts the done message of every block that has played out since the last call.
-  void DeliverFinished();
-  // How long the loop may wait before it looks again, in ms; nothing when no
-  // device holds a block that the clock is playing.
-  std::optional<std::uint32_t> NextDeliveryMs() const;
-
  private:
   friend class WebWaveDevice;
-  std::vector<WebWaveDevice*> open_;
 };
 
 }  // namespace platform
