@@ -115,7 +115,8 @@ inline constexpr Line kSurely{"", "『きっと、な』"};
 inline constexpr Line kShineAgain{"", "再び輝ける、その日まで"};
 
 // Every line above, in story order: for what needs all of them (the glyph atlas).
-// A line missing here is caught by the text test, which lists them too.
+// A line missing here is caught by the story test, which holds this table against
+// what a whole playthrough shows.
 inline constexpr const Line* kEveryLine[] = {
     &kOnceUponATime, &kAlwaysFighting1, &kAlwaysFighting2, &kScorchedCity, &kDoll1, &kDoll2, &kFriend,
     &kHeFought1, &kHeFought2, &kSinceThen, &kTimePassed, &kLookAtTheStars, &kYouUnderstandNothing, &kHuh,
