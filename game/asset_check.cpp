@@ -25,7 +25,8 @@ const Folder kPictures{"cg", ".bmp",
                         "battle5", "battle5a", "battle5b", "battle6", "end1",   "end2",     "end3",   "end4",
                         "end5",   "end6",    "end6a",    "end7",    "end8"}};
 const Folder kWaves{"dat", ".wav", {"1", "2", "3", "4", "katan", "baku", "baku2", "kaminari"}};
-const Folder kMusic{"dat", ".mid", {"1", "2", "up", "white", "light_e", "y"}};
+// The pieces in the order the story first plays them (the page fetches them so).
+const Folder kMusic{"dat", ".mid", {"2", "up", "1", "white", "light_e", "y"}};
 
 std::string NameIn(const Folder& folder, const char* file) { return std::string(file) + folder.extension; }
 

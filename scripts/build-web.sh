@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Builds the browser version into build-web/web/: index.html, orvan4.js,
-# orvan4.wasm and orvan4.data (the pictures, sounds, MIDI files, rendered music
-# and glyph atlas, all fetched before the title shows).
+# orvan4.wasm and orvan4.data (the pictures, sounds, MIDI files and glyph atlas,
+# fetched before the title shows; each also gzipped, .gz), and music/ (the six
+# pieces, fetched in the background once the title is up).
 #
 # Its data is made by native tools first (build-web/native): the media, the
 # glyph atlas (FreeType, the desktop's fonts) and the music (FluidSynth, the
-# desktop's sound font, encoded to Ogg Vorbis). Then Emscripten builds the game
+# desktop's sound font, encoded to Ogg Opus). Then Emscripten builds the game
 # on the web backend (build-web/wasm). Needs the packages of setup.sh --web.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -27,6 +28,10 @@ emcmake cmake -S . -B build-web/wasm -DCMAKE_BUILD_TYPE=Release -DORVAN_WEB_ASSE
   -DORVAN_WEB_PAGE_DIR="$root/build-web/web" >/dev/null
 cmake --build build-web/wasm -j2
 
+# What a browser downloads: index.html, orvan4.js, the gzipped code and package
+# (before the title), then the music.
+cd build-web/web
 echo "build-web/web:"
-(cd build-web/web && ls -l index.html orvan4.js orvan4.wasm orvan4.data | awk '{ printf "  %10d  %s\n", $5, $9 }')
-echo "  $(cat build-web/web/index.html build-web/web/orvan4.* | wc -c) bytes in all"
+ls -l index.html orvan4.js orvan4.wasm.gz orvan4.data.gz music/*.opus | awk '{ printf "  %10d  %s\n", $5, $9 }'
+title=$(cat index.html orvan4.js orvan4.wasm.gz orvan4.data.gz | wc -c)
+echo "  $title bytes before the title, $((title + $(cat music/*.opus | wc -c))) in all"

@@ -18,11 +18,11 @@ packages=(
   libsdl2-dev libasound2-dev libx11-dev libfreetype-dev libfontconfig-dev libfluidsynth-dev
   fonts-ipafont-gothic fluidr3mono-gm-soundfont timgm6mb-soundfont
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb openbox xdotool wmctrl x11-utils imagemagick python3 vorbis-tools
+  xvfb openbox xdotool wmctrl x11-utils imagemagick python3
   desktop-file-utils appstream man-db dpkg-dev file
 )
 if ((web)); then
-  packages+=(emscripten vorbis-tools)
+  packages+=(emscripten opus-tools)
   # Node.js and npm may come from elsewhere (NodeSource): only a missing command is installed.
   command -v node >/dev/null || packages+=(nodejs)
   command -v npm >/dev/null || packages+=(npm)

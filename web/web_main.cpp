@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "game/asset_check.h"
 #include "game/program.h"
 #include "platform/backend.h"
 #include "platform/web/web_backend.h"
@@ -53,7 +54,11 @@ int main(int argc, char** argv) {
     orvan_page_fail(Usage(Host::kPage).c_str());
     return 0;
   }
-  auto backend = std::make_unique<platform::WebBackend>(platform::WebOptions{"/", "/glyphs.atlas"});
+  platform::WebOptions page;
+  page.glyphAtlas = "/glyphs.atlas";
+  for (const std::string& file : GameAssetFiles())
+    if (file.size() > 4 && file.compare(file.size() - 4, 4, ".mid") == 0) page.musicOrder.push_back(file);
+  auto backend = std::make_unique<platform::WebBackend>(std::move(page));
   g_web = backend.get();
   platform::Install(std::move(backend));
   // The trace hears each cue as the page's audio clock plays it.

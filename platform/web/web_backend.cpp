@@ -53,8 +53,9 @@ WebBackend::WebBackend(WebOptions options)
     : options_(std::move(options)),
       fonts_(PageFonts(options_.glyphAtlas)),
       wave_(std::make_unique<WebWaveOut>()),
-      music_(std::make_unique<WebSequencer>(options_.dataDir + "music/")) {
+      music_(std::make_unique<WebSequencer>(options_.musicUrl)) {
   orvan_page_init(ApplicationTitle().c_str());
+  music_->Prefetch(options_.musicOrder);
   web_input::Listen(*this);
 }
 

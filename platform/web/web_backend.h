@@ -20,8 +20,9 @@ class WebWaveOut;
 class WebSequencer;
 
 struct WebOptions {
-  std::string dataDir = "/";  // where cg/, dat/, music/ and the glyph atlas lie
-  std::string glyphAtlas;     // the atlas file; empty: the headless block glyphs
+  std::string glyphAtlas;            // the atlas file in the package; empty: block glyphs
+  std::string musicUrl = "music/";   // where the rendered pieces are fetched, beside the page
+  std::vector<std::string> musicOrder;  // the pieces (MIDI files), in the order the story plays them
 };
 
 class WebBackend final : public Backend, public PlayerSeat {

@@ -27,7 +27,8 @@ void orvan_audio_pause(int device);
 void orvan_audio_restart(int device);
 void orvan_audio_reset(int device);
 
-int orvan_music_open(const char* path);
+void orvan_music_prefetch(const char* urls);
+int orvan_music_open(const char* url);
 void orvan_music_play(int piece);
 void orvan_music_stop(int piece);
 void orvan_music_close(int piece);

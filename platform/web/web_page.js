@@ -30,6 +30,92 @@ mergeInto(LibraryManager.library, {
       OrvanPage.channel.port2.postMessage(0);
     },
 
+    // ---- the music's renderings: url -> {url, state, blobUrl, waiting} ----
+    renderings: {},
+    fetchQueue: [],
+    fetching: null,
+    pageShown: false,
+    rendering: function(url) {
+      var r = OrvanPage.renderings[url];
+      if (!r) {
+        r = OrvanPage.renderings[url] = {url: url, state: 'queued', blobUrl: null, waiting: []};
+        OrvanPage.fetchQueue.push(r);
+      }
+      return r;
+    },
+    canPlayMusic: function() {
+      if (OrvanPage.musicPlayable === undefined) {
+        OrvanPage.musicPlayable = !!new Audio().canPlayType('audio/ogg; codecs=opus');
+        if (!OrvanPage.musicPlayable) console.log('orvan4: this browser cannot play Ogg Opus: the story plays without its music');
+      }
+      return OrvanPage.musicPlayable;
+    },
+    // Moves a rendering that is wanted now to the head of the queue.
+    fetchFirst: function(r) {
+      if (r.state !== 'queued') return;
+      OrvanPage.fetchQueue = OrvanPage.fetchQueue.filter(function(q) { return q !== r; });
+      OrvanPage.fetchQueue.unshift(r);
+      OrvanPage.pageShown = true;  // the game wants music: the title is up
+      OrvanPage.fetchNext();
+    },
+    fetchNextWhenShown: function() {
+      if (OrvanPage.pageShown) OrvanPage.fetchNext();
+    },
+    fetchNext: function() {
+      if (OrvanPage.fetching || !OrvanPage.canPlayMusic()) return;
+      var r = OrvanPage.fetchQueue.shift();
+      if (!r) return;
+      OrvanPage.fetching = r;
+      r.state = 'fetching';
+      fetch(r.url).then(function(response) {
+        if (!response.ok) throw new Error('HTTP ' + response.status);
+        return response.blob();
+      }).then(function(blob) {
+        r.blobUrl = URL.createObjectURL(new Blob([blob], {type: 'audio/ogg; codecs=opus'}));
+        r.state = 'fetched';
+      }, function(e) {
+        r.state = 'failed';
+        console.log('orvan4: the music ' + r.url + ' could not be fetched (' + e.message + '): it is not heard');
+      }).then(function() {
+        OrvanPage.fetching = null;
+        var waiting = r.waiting;
+        r.waiting = [];
+        waiting.forEach(function(then) { then(); });
+        OrvanPage.fetchNext();
+      });
+    },
+    whenFetched: function(r, then) {
+      if (r.state === 'fetched' || r.state === 'failed') then();
+      else r.waiting.push(then);
+    },
+    // A piece's rendering has come (or failed): it gets its element, and if it
+    // was asked to play meanwhile it starts where it would be now.
+    arrived: function(id) {
+      var piece = OrvanPage.pieces[id];
+      if (!piece || piece.rendering.state !== 'fetched') return;
+      var element = new Audio();
+      element.preload = 'auto';
+      element.src = piece.rendering.blobUrl;
+      piece.element = element;
+      if (OrvanPage.audio && !OrvanPage.silent) {
+        piece.source = OrvanPage.audio.createMediaElementSource(element);
+        piece.source.connect(OrvanPage.musicOut);
+      }
+      element.load();
+      if (piece.wantedSince === null) return;
+      var lateMs = performance.now() - piece.wantedSince;
+      OrvanPage.startPiece(piece, lateMs / 1000);
+      if (OrvanPage.traceOrigin !== undefined)
+        console.log(JSON.stringify({t: Math.round(performance.now() - OrvanPage.traceOrigin), ev: 'music',
+                                    op: 'late', file: piece.rendering.url, ms: Math.round(lateMs)}));
+    },
+    startPiece: function(piece, atSeconds) {
+      if (OrvanPage.silent) return;  // no sound output: the music is skipped
+      piece.element.currentTime = atSeconds;
+      var started = piece.element.play();
+      if (started && started.catch) started.catch(function() {});  // no gesture yet: silent
+    },
+
     element: function(which) {
       return document.getElementById(which === 0 ? 'form' : 'box');
     },
@@ -61,9 +147,36 @@ mergeInto(LibraryManager.library, {
       OrvanPage.musicOut.connect(ctx.destination);
     },
 
+    // Without a sound output the devices keep real time (as the desktop's
+    // --no-sound does): blocks are not heard, but they play out and come back.
+    silent: false,
+    clock: function() {
+      if (OrvanPage.silent) return performance.now() / 1000;
+      return OrvanPage.audio ? OrvanPage.audio.currentTime : 0;
+    },
+    // No sound can be had (no Web Audio, or its output never started): the game
+    // goes on without it, and the page says so.
+    goSilent: function(why) {
+      if (OrvanPage.silent) return;
+      OrvanPage.silent = true;
+      console.log('orvan4: no sound output (' + why + '): the story plays on in silence');
+      var status = document.getElementById('status');
+      if (status) { status.textContent = 'no sound output'; status.hidden = false; }
+      for (var id in OrvanPage.devices) {
+        var dev = OrvanPage.devices[id];
+        OrvanPage.stopAll(dev);
+        if (!dev.paused) dev.queue.forEach(function(b) { OrvanPage.schedule(dev, b); });
+      }
+      for (var p in OrvanPage.pieces) if (OrvanPage.pieces[p].element) OrvanPage.pieces[p].element.pause();
+    },
+    // Sound is to be had, or will never be: the game may begin.
+    soundSettled: function() {
+      return OrvanPage.silent || (!!OrvanPage.audio && OrvanPage.audio.state === 'running');
+    },
+
     // A device's blocks whose last sample has played leave its queue.
     pump: function(dev) {
-      var now = OrvanPage.audio ? OrvanPage.audio.currentTime : 0;
+      var now = OrvanPage.clock();
       while (!dev.paused && dev.queue.length && dev.queue[0].end <= now && dev.queue[0].scheduled) {
         var b = dev.queue.shift();
         dev.base += b.length;
@@ -72,14 +185,15 @@ mergeInto(LibraryManager.library, {
     },
 
     schedule: function(dev, b) {
-      var ctx = OrvanPage.audio;
-      var src = ctx.createBufferSource();
-      src.buffer = b.buffer;
-      src.connect(dev.out);
-      var when = Math.max(dev.next, ctx.currentTime + OrvanPage.leadSeconds);
+      var when = Math.max(dev.next, OrvanPage.clock() + OrvanPage.leadSeconds);
       var skip = b.from / dev.rate;
-      src.start(when, skip);
-      b.src = src;
+      if (!OrvanPage.silent) {
+        var src = OrvanPage.audio.createBufferSource();
+        src.buffer = b.buffer;
+        src.connect(dev.out);
+        src.start(when, skip);
+        b.src = src;
+      }
       b.scheduled = true;
       b.start = when - skip;  // when its first byte would have played
       b.end = when + (b.length - b.from) / dev.rate;
@@ -99,7 +213,7 @@ mergeInto(LibraryManager.library, {
       if (!dev.queue.length) return dev.base;
       var head = dev.queue[0];
       if (dev.paused || !head.scheduled) return dev.base + head.from;
-      var at = Math.floor((OrvanPage.audio.currentTime - head.start) * dev.rate);
+      var at = Math.floor((OrvanPage.clock() - head.start) * dev.rate);
       return dev.base + Math.min(head.length, Math.max(head.from, at));
     },
   },
@@ -127,8 +241,8 @@ mergeInto(LibraryManager.library, {
     var loading = document.getElementById('loading');
     if (!loading) return;
     loading.hidden = false;
-    loading.dataset.failed = '1';
     loading.textContent = UTF8ToString(text);
+    loading.dataset.failed = '1';
   },
 
   orvan_page_init__deps: ['$OrvanPage'],
@@ -145,14 +259,23 @@ mergeInto(LibraryManager.library, {
     };
     // Browsers let only some events start audio (a touch counts when it ends), so
     // every kind is offered until the clock runs.
+    // A browser that cannot open an output leaves the context suspended for good
+    // (Firefox without a sound server): a second after the gesture, the game
+    // starts without sound rather than wait.
+    var giveUp = null;
     var gesture = function() {
-      if (!OrvanPage.audio) return started();
-      if (OrvanPage.audio.state === 'running') return started();
+      if (OrvanPage.soundSettled()) return started();
+      if (!giveUp) giveUp = setTimeout(function() {
+        if (OrvanPage.soundSettled()) return;
+        OrvanPage.goSilent('the browser\'s audio stayed ' + OrvanPage.audio.state);
+        started();
+      }, 1000);
       OrvanPage.audio.resume().then(function() {
         if (OrvanPage.audio.state === 'running') started();
-      });
+      }, function() {});
     };
-    if (overlay) overlay.hidden = !!OrvanPage.audio && OrvanPage.audio.state === 'running';
+    if (!OrvanPage.audio) OrvanPage.goSilent('this browser has no Web Audio');
+    if (overlay) overlay.hidden = OrvanPage.soundSettled();
     if (!overlay || overlay.hidden) {
       started();
     } else {
@@ -179,7 +302,7 @@ mergeInto(LibraryManager.library, {
   // the browser has none, so there is nothing to wait for.
   orvan_page_audio_ready__deps: ['$OrvanPage'],
   orvan_page_audio_ready: function() {
-    return !OrvanPage.audio || OrvanPage.audio.state === 'running';
+    return OrvanPage.soundSettled();
   },
 
   // The page, in pixels of the form at its current scale.
@@ -208,6 +331,11 @@ mergeInto(LibraryManager.library, {
   // Copies RGBA pixels into a rectangle of a window's canvas.
   orvan_page_draw__deps: ['$OrvanPage'],
   orvan_page_draw: function(which, pixels, x, y, w, h) {
+    if (!OrvanPage.pageShown) {
+      // The title is up: the music may now take the network, after this frame.
+      OrvanPage.pageShown = true;
+      setTimeout(OrvanPage.fetchNext, 0);
+    }
     var c = OrvanPage.element(which);
     // The heap is not shared (one thread), so the pixels are taken from it without a copy.
     var image = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, pixels, w * h * 4), w, h);
@@ -231,10 +359,12 @@ mergeInto(LibraryManager.library, {
 
   orvan_audio_open__deps: ['$OrvanPage'],
   orvan_audio_open: function(rate) {
-    if (!OrvanPage.audio) return 0;
     var id = OrvanPage.nextDevice++;
-    var out = OrvanPage.audio.createGain();
-    out.connect(OrvanPage.effects);
+    var out = null;
+    if (OrvanPage.audio) {
+      out = OrvanPage.audio.createGain();
+      out.connect(OrvanPage.effects);
+    }
     OrvanPage.devices[id] = {rate: rate, out: out, queue: [], base: 0, finished: 0, next: 0, paused: false};
     return id;
   },
@@ -244,7 +374,7 @@ mergeInto(LibraryManager.library, {
     var dev = OrvanPage.devices[id];
     if (!dev) return;
     OrvanPage.stopAll(dev);
-    dev.out.disconnect();
+    if (dev.out) dev.out.disconnect();
     delete OrvanPage.devices[id];
   },
 
@@ -253,9 +383,12 @@ mergeInto(LibraryManager.library, {
   orvan_audio_write: function(id, data, length) {
     var dev = OrvanPage.devices[id];
     if (!dev) return;
-    var buffer = OrvanPage.audio.createBuffer(1, Math.max(length, 1), dev.rate);
-    var level = buffer.getChannelData(0);
-    for (var i = 0; i < length; i++) level[i] = (HEAPU8[data + i] - 128) / 128;
+    var buffer = null;
+    if (OrvanPage.audio && !OrvanPage.silent) {
+      buffer = OrvanPage.audio.createBuffer(1, Math.max(length, 1), dev.rate);
+      var level = buffer.getChannelData(0);
+      for (var i = 0; i < length; i++) level[i] = (HEAPU8[data + i] - 128) / 128;
+    }
     var b = {buffer: buffer, length: length, from: 0, src: null, scheduled: false, start: 0, end: 0};
     dev.queue.push(b);
     if (!dev.paused) OrvanPage.schedule(dev, b);
@@ -284,8 +417,8 @@ mergeInto(LibraryManager.library, {
   orvan_audio_head_left_ms: function(id) {
     var dev = OrvanPage.devices[id];
     if (!dev || dev.paused || !dev.queue.length) return -1;
-    if (OrvanPage.audio.state !== 'running') return -1;
-    return Math.max(0, Math.ceil((dev.queue[0].end - OrvanPage.audio.currentTime) * 1000));
+    if (!OrvanPage.soundSettled()) return -1;
+    return Math.max(0, Math.ceil((dev.queue[0].end - OrvanPage.clock()) * 1000));
   },
 
   orvan_audio_pause__deps: ['$OrvanPage'],
@@ -319,28 +452,31 @@ mergeInto(LibraryManager.library, {
   },
 
   // ---- Music ------------------------------------------------------------------
+  //
+  // The rendered pieces are fetched in the background, one at a time, in the
+  // order the story plays them, from when the page has shown its first frame (so
+  // they never hold up the title). A piece opened before it has come is fetched
+  // next; played before it has come, it starts when it comes, at the point it
+  // would have reached. The game's loop never waits for any of it.
 
-  // A rendered piece from the data package, ready to start at once.
+  orvan_music_prefetch__deps: ['$OrvanPage'],
+  orvan_music_prefetch: function(urls) {
+    UTF8ToString(urls).split('\n').forEach(function(url) {
+      if (url) OrvanPage.rendering(url);
+    });
+    OrvanPage.fetchNextWhenShown();
+  },
+
+  // A piece, ready to start at once or as soon as its rendering comes; 0 when
+  // this browser cannot play the renderings at all.
   orvan_music_open__deps: ['$OrvanPage'],
-  orvan_music_open: function(path) {
-    var bytes;
-    try {
-      bytes = FS.readFile(UTF8ToString(path));
-    } catch (e) {
-      return 0;
-    }
-    var url = URL.createObjectURL(new Blob([bytes], {type: 'audio/ogg'}));
-    var element = new Audio();
-    element.preload = 'auto';
-    element.src = url;
-    var piece = {element: element, url: url, source: null};
-    if (OrvanPage.audio) {
-      piece.source = OrvanPage.audio.createMediaElementSource(element);
-      piece.source.connect(OrvanPage.musicOut);
-    }
-    element.load();
+  orvan_music_open: function(url) {
+    if (!OrvanPage.canPlayMusic()) return 0;
+    var rendering = OrvanPage.rendering(UTF8ToString(url));
+    OrvanPage.fetchFirst(rendering);
     var id = OrvanPage.nextPiece++;
-    OrvanPage.pieces[id] = piece;
+    OrvanPage.pieces[id] = {rendering: rendering, element: null, source: null, wantedSince: null};
+    OrvanPage.whenFetched(rendering, function() { OrvanPage.arrived(id); });
     return id;
   },
 
@@ -348,25 +484,28 @@ mergeInto(LibraryManager.library, {
   orvan_music_play: function(id) {
     var piece = OrvanPage.pieces[id];
     if (!piece) return;
-    piece.element.currentTime = 0;
-    var started = piece.element.play();
-    if (started && started.catch) started.catch(function() {});  // no gesture yet: silent
+    piece.wantedSince = performance.now();
+    if (piece.element) OrvanPage.startPiece(piece, 0);
   },
 
   orvan_music_stop__deps: ['$OrvanPage'],
   orvan_music_stop: function(id) {
     var piece = OrvanPage.pieces[id];
-    if (piece) piece.element.pause();
+    if (!piece) return;
+    piece.wantedSince = null;
+    if (piece.element) piece.element.pause();
   },
 
   orvan_music_close__deps: ['$OrvanPage'],
   orvan_music_close: function(id) {
     var piece = OrvanPage.pieces[id];
     if (!piece) return;
-    piece.element.pause();
-    if (piece.source) piece.source.disconnect();
-    piece.element.removeAttribute('src');
-    URL.revokeObjectURL(piece.url);
+    if (piece.element) {
+      piece.element.pause();
+      if (piece.source) piece.source.disconnect();
+      piece.element.removeAttribute('src');
+      piece.element.load();
+    }
     delete OrvanPage.pieces[id];
   },
 

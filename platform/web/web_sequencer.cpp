@@ -10,14 +10,20 @@ std::string WebSequencer::RenderedName(const std::string& midiPath) {
   const std::size_t slash = midiPath.find_last_of('/');
   std::string stem = slash == std::string::npos ? midiPath : midiPath.substr(slash + 1);
   if (const std::size_t dot = stem.find_last_of('.'); dot != std::string::npos) stem.resize(dot);
-  return stem + ".ogg";
+  return stem + ".opus";
+}
+
+void WebSequencer::Prefetch(const std::vector<std::string>& midiPaths) {
+  std::string urls;  // one a line: the page's list
+  for (const std::string& path : midiPaths) urls += renderedUrl_ + RenderedName(path) + "\n";
+  orvan_music_prefetch(urls.c_str());
 }
 
 std::uint64_t WebSequencer::Now() const { return static_cast<std::uint64_t>(emscripten_get_now()); }
 
 // A valid piece that was not rendered cannot be heard: as a synthesiser that is missing.
 std::uint32_t WebSequencer::Load(const std::string& path, int& piece) {
-  piece = orvan_music_open((renderedDir_ + RenderedName(path)).c_str());
+  piece = orvan_music_open((renderedUrl_ + RenderedName(path)).c_str());
   return piece == 0 ? kSeqNoMidiOutput : kSeqOk;
 }
 
