@@ -332,9 +332,11 @@ mergeInto(LibraryManager.library, {
   orvan_page_draw__deps: ['$OrvanPage'],
   orvan_page_draw: function(which, pixels, x, y, w, h) {
     if (!OrvanPage.pageShown) {
-      // The title is up: the music may now take the network, after this frame.
+      // The title is up: the music and the page's offline copy may now take the
+      // network, after this frame.
       OrvanPage.pageShown = true;
       setTimeout(OrvanPage.fetchNext, 0);
+      if (Module.onTitleShown) setTimeout(Module.onTitleShown, 0);
     }
     var c = OrvanPage.element(which);
     // The heap is not shared (one thread), so the pixels are taken from it without a copy.

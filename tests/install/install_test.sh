@@ -55,7 +55,7 @@ grep -q "<launchable type=\"desktop-id\">orvan4.desktop</launchable>" "$metainfo
 grep -q "<release version=\"$version\"" "$metainfo" || fail "its release is not version $version"
 
 echo "Every icon size, at its size:"
-for size in 16 32 48 64 128 256; do
+for size in 16 32 48 64 128 192 256 512; do
   icon="$prefix/share/icons/hicolor/${size}x$size/apps/orvan4.png"
   kind=$(file -b "$icon")
   [[ $kind == "PNG image data, $size x $size,"* ]] || fail "$icon: $kind"

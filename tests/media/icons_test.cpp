@@ -69,7 +69,7 @@ void ExpectArtEnlarged(const platform::Bitmap& picture, int size, const std::str
 
 TEST(Icons, AreTheWindowsAndOneForEveryThemeSize) {
   std::set<std::string> expected = {"icon.bmp"};
-  for (int size : {16, 32, 48, 64, 128, 256})
+  for (int size : {16, 32, 48, 64, 128, 192, 256, 512})
     expected.insert("icons/hicolor/" + std::to_string(size) + "x" + std::to_string(size) + "/apps/orvan4.png");
   std::set<std::string> actual;
   for (const auto& [path, bytes] : IconFiles()) actual.insert(path);

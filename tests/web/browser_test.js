@@ -22,6 +22,9 @@
 //     bad seed): the page must say why in place of the game, and never hang on
 //     "Loading…"; a parameter that is not the game's (a link's tracking tag) is
 //     ignored and the game starts.
+//  4. a piece of music held back by the server joins late where it would be; a
+//     browser whose audio never starts plays on in silence and says so; a page
+//     visited once plays its first scenes with the server gone (its offline copy).
 // Last it prints the figures: bytes downloaded, time to the first frame, and
 // the time from a click to its cue's first sound.
 'use strict';
@@ -73,30 +76,51 @@ function parseArgs(argv) {
 // ---- The page's server, counting what it sends --------------------------------
 
 const kTypes = {'.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.wasm': 'application/wasm',
-                '.data': 'application/octet-stream'};
+                '.data': 'application/octet-stream', '.gz': 'application/gzip', '.opus': 'audio/ogg',
+                '.webmanifest': 'application/manifest+json', '.png': 'image/png'};
 
 function serve(pageDir) {
   const dir = path.resolve(pageDir);
-  const served = {bytes: 0};
+  const served = {bytes: 0, log: [], held: new Map(), sockets: new Set()};
   const server = http.createServer((req, res) => {
     const name = path.normalize(decodeURIComponent(new URL(req.url, 'http://x').pathname)).replace(/^\/+/, '');
     const file = path.join(dir, name || 'index.html');
     if (!file.startsWith(dir + path.sep)) { res.writeHead(403); res.end(); return; }
-    fs.readFile(file, (err, body) => {
+    const hold = [...served.held.entries()].find(([ending]) => name.endsWith(ending));
+    const answer = () => fs.readFile(file, (err, body) => {
       if (err) { res.writeHead(404); res.end(); return; }
-      served.bytes += body.length;
-      res.writeHead(200, {'Content-Type': kTypes[path.extname(file)] || 'application/octet-stream'});
-      res.end(body);
+      res.writeHead(200, {'Content-Type': kTypes[path.extname(file)] || 'application/octet-stream',
+                          'Content-Length': body.length});
+      res.end(body, () => {
+        served.bytes += body.length;
+        served.log.push({name, bytes: body.length, at: Date.now()});
+      });
     });
+    if (hold) hold[1].then(answer);
+    else answer();
   });
+  server.on('connection', (socket) => {
+    served.sockets.add(socket);
+    socket.on('close', () => served.sockets.delete(socket));
+  });
+  // Bytes of the responses finished before `at` (Date.now() time).
+  served.bytesBefore = (at) => served.log.filter((r) => r.at <= at).reduce((sum, r) => sum + r.bytes, 0);
+  // Holds back the answers to paths ending in `ending` until the returned function is called.
+  served.hold = (ending) => {
+    let release;
+    served.held.set(ending, new Promise((resolve) => { release = resolve; }));
+    return () => { served.held.delete(ending); release(); };
+  };
   return new Promise((resolve) => server.listen(0, '127.0.0.1', () => {
     served.url = `http://127.0.0.1:${server.address().port}/index.html`;
-    served.close = () => server.close();
+    // Ends the server and every connection: the network is gone.
+    served.close = () => {
+      server.close();
+      for (const socket of served.sockets) socket.destroy();
+    };
     resolve(served);
   }));
 }
-
-// ---- The headless reference ---------------------------------------------------
 
 function headless(opts, args) {
   const all = ['--headless', '--seed', String(kSeed), ...(opts.glyphs ? ['--glyphs', opts.glyphs] : []), ...args];
@@ -121,16 +145,21 @@ function readPpm(file) {
 // The page being played, whose last words a failure shows.
 let lastRun = null;
 
-async function openPage(browser, url) {
+// `browser` may be a browser context; `prepare` runs on the page before it loads.
+async function openPage(browser, url, prepare) {
   const page = await browser.newPage();
+  if (prepare) await prepare(page);
   await page.setViewport({width: 1000, height: 800, hasTouch: true});
-  const run = {page, trace: [], sounds: [], notes: [], errors: [], finished: false, firstPaintMs: null};
+  const run = {page, trace: [], sounds: [], notes: [], errors: [], finished: false, firstPaintMs: null, firstPaintAt: null};
   const t0 = Date.now();
   page.on('console', (m) => {
     const text = m.text();
     if (text.startsWith('{')) {
       run.trace.push(text);
-      if (run.firstPaintMs === null && text.includes('"ev":"paint"')) run.firstPaintMs = Date.now() - t0;
+      if (run.firstPaintMs === null && text.includes('"ev":"paint"')) {
+        run.firstPaintAt = Date.now();
+        run.firstPaintMs = run.firstPaintAt - t0;
+      }
     } else if (text.startsWith('orvan-sound ')) {
       run.sounds.push(JSON.parse(text.slice('orvan-sound '.length)));
     } else if (text === 'orvan-auto finished') {
@@ -224,7 +253,7 @@ async function playByHand(browser, server, opts, reference, work, figures) {
   // The title settles (its wipe takes under a quarter of a second).
   await until('the title', () => run.trace.length > 0, 20000);
   figures.firstFrameMs = run.firstPaintMs;
-  figures.bytes = server.bytes;  // everything is fetched before the first frame
+  figures.bytes = server.bytesBefore(run.firstPaintAt);  // what the title needed
   await sleep(1000);
   assert.equal(await page.title(), 'オルヴァン4', 'the page title');
   assert.ok(await page.evaluate(() => !document.getElementById('start').hidden), 'the "click to start" overlay shows');
@@ -257,7 +286,7 @@ async function playByHand(browser, server, opts, reference, work, figures) {
   const clickedAt = await page.evaluate(() => window.lastDown);
   // The press started the first piece: its rendering decodes and plays.
   await until('the music to play', () => page.evaluate(() => Object.values(Module.orvanPage.pieces).some(
-    (piece) => !piece.element.paused && piece.element.currentTime > 0.2)), 5000);
+    (piece) => piece.element && !piece.element.paused && piece.element.currentTime > 0.2)), 5000);
   figures.clickToSoundMs = Math.round(downAt + run.sounds[cueFrom].t - clickedAt);
   // The press's sound: START's click.
   const firstSound = parseTrace(run.trace).find((e) => e.ev === 'click' || e.ev === 'cue');
@@ -425,7 +454,134 @@ async function readAddresses(browser, server) {
   await run.page.close();
 }
 
+// ---- The music arriving late, no sound, offline, and the start-up figures ----------
+
+// The first piece is held back until well after the press that plays it: it must
+// start when it comes, where it would have been, and the story goes on meanwhile.
+async function lateMusic(browser, server) {
+  const release = server.hold('music/2.opus');
+  const run = await openPage(browser, `${server.url}?trace&seed=${kSeed}`, (page) => page.setBypassServiceWorker(true));
+  const {page} = run;
+  await until('the title', () => run.trace.length > 0, 20000);
+  await page.mouse.click(500, 400);
+  await until('Web Audio to run', () => page.evaluate(() => Module.orvanPage.audio.state === 'running'), 5000);
+  await clickControl(page, 0, 'start_b');
+  await until('the first scene', () => run.trace.some((l) => l.includes('"ev":"music","op":"play"')), 5000);
+  const playedAt = Date.now();
+  await sleep(1500);
+  await clickControl(page, 0, 'start_b');  // the story does not wait for the music
+  await until('the second press', () => run.trace.filter((l) => l.includes('"ev":"button"')).length >= 2, 5000);
+  const releasedAt = Date.now();
+  release();
+  await until('the late piece to start', () => run.trace.some((l) => l.includes('"op":"late"')), 10000);
+  const late = parseTrace(run.trace).find((e) => e.ev === 'music' && e.op === 'late');
+  assert.ok(late.ms >= releasedAt - playedAt - 300 && late.ms <= Date.now() - playedAt + 300,
+            `the piece came ${releasedAt - playedAt} ms after its play, the page says ${late.ms} ms`);
+  await sleep(500);
+  const position = await page.evaluate(() => {
+    const piece = Object.values(Module.orvanPage.pieces).find((p) => p.element && !p.element.paused);
+    return piece ? {at: piece.element.currentTime, since: (performance.now() - piece.wantedSince) / 1000} : null;
+  });
+  assert.ok(position, 'the late piece plays');
+  assert.ok(Math.abs(position.at - position.since) < 0.5,
+            `the late piece is at ${position.at.toFixed(2)} s, where it would be ${position.since.toFixed(2)} s`);
+  await page.close();
+  return late.ms;
+}
+
+// A browser whose audio never starts (no sound output): one click, a second, and
+// the story plays on in silence, saying so.
+async function noSound(browser, server) {
+  const run = await openPage(browser, `${server.url}?auto&trace&seed=${kSeed}`, (page) => page.evaluateOnNewDocument(() => {
+    AudioContext.prototype.resume = function() { return new Promise(() => {}); };
+  }));
+  const {page} = run;
+  await until('the title', () => run.trace.length > 0, 20000);
+  await page.mouse.click(500, 400);
+  await until('the story to start without sound', () => run.trace.filter((l) => l.includes('"ev":"button"')).length >= 3, 10000);
+  assert.equal(await page.evaluate(() => document.getElementById('status').hidden ? '' : document.getElementById('status').textContent),
+               'no sound output');
+  assert.ok(await page.evaluate(() => document.getElementById('start').hidden), 'the "click to start" overlay went');
+  assert.ok(run.notes.some((n) => n.startsWith('orvan4: no sound output')), run.notes.join('\n'));
+  await until('cues and a box, as with sound', () => run.trace.some((l) => l.includes('"ev":"box"')), 30000);
+  assert.deepEqual(run.errors, [], 'errors on the page');
+  await page.close();
+}
+
+// Once visited, the page plays with the network gone: its offline copy serves it.
+async function offline(browser, opts) {
+  const server = await serve(opts.page);
+  const context = await browser.createBrowserContext();
+  try {
+    const first = await openPage(context, `${server.url}?trace&seed=${kSeed}`);
+    await until('the title', () => first.trace.length > 0, 20000);
+    await until('the offline copy', () => first.page.evaluate(async () => {
+      const registration = await navigator.serviceWorker.getRegistration();
+      if (!registration || !registration.active || registration.active.state !== 'activated') return false;
+      const names = await caches.keys();
+      if (!names.length) return false;
+      const cache = await caches.open(names[0]);
+      return (await cache.keys()).length >= 14;  // the title's files and the six pieces
+    }), 30000);
+    await first.page.close();
+    server.close();  // the network is gone
+    const run = await openPage(context, `${server.url}?trace&seed=${kSeed}`);
+    const {page} = run;
+    await until('the title, offline', () => run.trace.length > 0, 20000);
+    await page.mouse.click(500, 400);
+    await until('Web Audio to run', () => page.evaluate(() => Module.orvanPage.audio.state === 'running'), 5000);
+    for (let press = 1; press <= 3; ++press) {
+      const cueFrom = run.sounds.length;
+      await clickControl(page, 0, 'start_b');
+      await until(`press ${press} offline`, () => run.trace.filter((l) => l.includes('"ev":"button"')).length >= press, 5000);
+      if (press === 1) await until('the first cue, offline', () => run.sounds.slice(cueFrom).some((s) => s.loud), 5000);
+      await sleep(400);
+    }
+    assert.deepEqual(run.errors, [], 'errors on the page');
+  } finally {
+    await context.close();
+    server.close();
+  }
+}
+
+// What a player on an ordinary connection waits for (printed, not judged: a shared
+// machine's figures vary). Each in a fresh profile, nothing cached.
+async function startupFigures(browser, opts) {
+  const figures = [];
+  for (const [label, megabits, latency] of [['10 Mbit/s, 40 ms', 10, 40], ['1.6 Mbit/s, 150 ms', 1.6, 150]]) {
+    const server = await serve(opts.page);
+    const context = await browser.createBrowserContext();
+    try {
+      const bytesPerSecond = megabits * 1e6 / 8;
+      const run = await openPage(context, `${server.url}?trace&seed=${kSeed}`, async (page) => {
+        const cdp = await page.createCDPSession();
+        await cdp.send('Network.enable');
+        await cdp.send('Network.emulateNetworkConditions', {offline: false, latency, downloadThroughput: bytesPerSecond,
+                                                           uploadThroughput: bytesPerSecond});
+      });
+      await until('the title', () => run.firstPaintMs !== null, 120000);
+      const title = {ms: run.firstPaintMs, bytes: server.bytesBefore(run.firstPaintAt)};
+      await until('the first piece', () => run.page.evaluate(() => Object.values(Module.orvanPage.renderings).some(
+        (r) => r.url.endsWith('music/2.opus') && r.state === 'fetched')), 120000);
+      const firstPieceMs = Date.now() - (run.firstPaintAt - run.firstPaintMs);
+      figures.push(`${label}: the title after ${title.ms} ms and ${title.bytes} bytes, the first piece after ` +
+                   `${firstPieceMs} ms`);
+    } finally {
+      await context.close();
+      server.close();
+    }
+  }
+  return figures;
+}
+
 // ---- The run ---------------------------------------------------------------------
+
+// What a browser that unpacks the package downloads in all: the title's files and the music.
+function totalBytes(pageDir) {
+  const files = ['index.html', 'orvan4.js', 'orvan4.wasm.gz', 'orvan4.data.gz',
+                 ...fs.readdirSync(path.join(pageDir, 'music')).map((f) => `music/${f}`)];
+  return files.reduce((sum, f) => sum + fs.statSync(path.join(pageDir, f)).size, 0);
+}
 
 async function main() {
   const opts = parseArgs(process.argv);
@@ -460,6 +616,13 @@ async function main() {
     console.log('by hand: the title, the first scene and the first box match the headless frames');
     await readAddresses(browser, server);
     console.log('the address: refusals are shown on the page, foreign parameters are ignored');
+    figures.lateMs = await lateMusic(browser, server);
+    console.log(`a piece held back joined ${figures.lateMs} ms late, where it would have been`);
+    await noSound(browser, server);
+    console.log('without a sound output the story plays on, silent, and says so');
+    await offline(browser, opts);
+    console.log('offline: the page plays from its copy');
+    figures.startup = await startupFigures(browser, opts);
     await playByItself(browser, server, opts, reference, figures);
     console.log(`by itself: ${figures.comparedEvents} events match the headless trace, the worst ` +
                 `${figures.worstLocalMs} ms from its place beyond the allowance (${figures.worstEvent}); ${figures.cuesHeard} cues heard, ` +
@@ -471,6 +634,8 @@ async function main() {
   console.log(`figures: ${figures.bytes} bytes downloaded; first frame ${figures.firstFrameMs} ms after the ` +
               `page was asked for; click to first sound ${figures.clickToSoundMs} ms; the story ran ` +
               `${figures.storySeconds} s`);
+  for (const line of figures.startup || []) console.log(`start-up: ${line}`);
+  console.log(`in all: ${totalBytes(opts.page)} bytes`);
   fs.rmSync(work, {recursive: true, force: true});
 }
 

@@ -20,7 +20,7 @@ struct IndexedImage {
 
 constexpr int kIconArtSize = 16;
 // What desktops look for in the hicolor theme, from menus to application grids.
-constexpr std::array<int, 6> kIconSizes = {16, 32, 48, 64, 128, 256};
+constexpr std::array<int, 8> kIconSizes = {16, 32, 48, 64, 128, 192, 256, 512};
 // The window's own icon: big enough for a task switcher; the window manager
 // shrinks it for the title bar.
 constexpr int kWindowIconSize = 64;
