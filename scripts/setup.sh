@@ -2,8 +2,9 @@
 # Installs the Debian packages that building, running and testing need, skipping
 # what is already there. Runs apt-get through sudo when not root.
 #   --web             also what the browser build needs (Emscripten, Node.js)
-#   --browser-tests   also what its test needs: Chromium, and puppeteer-core from
-#                     npm in tests/web (it drives that Chromium; it downloads none)
+#   --browser-tests   also what its tests need: Chromium, Firefox ESR, PulseAudio
+#                     (Firefox's audio clock), and puppeteer-core from npm in
+#                     tests/web (it drives those browsers; it downloads none)
 set -euo pipefail
 web=0 browser_tests=0
 for arg in "$@"; do
@@ -27,7 +28,7 @@ if ((web)); then
   command -v node >/dev/null || packages+=(nodejs)
   command -v npm >/dev/null || packages+=(npm)
 fi
-((browser_tests)) && packages+=(chromium)
+((browser_tests)) && packages+=(chromium firefox-esr pulseaudio)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -97,7 +97,7 @@ mergeInto(LibraryManager.library, {
       element.preload = 'auto';
       element.src = piece.rendering.blobUrl;
       piece.element = element;
-      if (OrvanPage.audio && !OrvanPage.silent) {
+      if (OrvanPage.audio) {
         piece.source = OrvanPage.audio.createMediaElementSource(element);
         piece.source.connect(OrvanPage.musicOut);
       }
@@ -154,20 +154,43 @@ mergeInto(LibraryManager.library, {
       if (OrvanPage.silent) return performance.now() / 1000;
       return OrvanPage.audio ? OrvanPage.audio.currentTime : 0;
     },
-    // No sound can be had (no Web Audio, or its output never started): the game
-    // goes on without it, and the page says so.
+    // No sound can be had (no Web Audio, or its output did not start within a
+    // second of the gesture): the game goes on without it, and the page says so.
+    // Should the output start after all, the sound comes back.
     goSilent: function(why) {
       if (OrvanPage.silent) return;
-      OrvanPage.silent = true;
       console.log('orvan4: no sound output (' + why + '): the story plays on in silence');
+      OrvanPage.reclock(true);
       var status = document.getElementById('status');
       if (status) { status.textContent = 'no sound output'; status.hidden = false; }
-      for (var id in OrvanPage.devices) {
-        var dev = OrvanPage.devices[id];
-        OrvanPage.stopAll(dev);
-        if (!dev.paused) dev.queue.forEach(function(b) { OrvanPage.schedule(dev, b); });
-      }
       for (var p in OrvanPage.pieces) if (OrvanPage.pieces[p].element) OrvanPage.pieces[p].element.pause();
+      if (OrvanPage.audio) OrvanPage.audio.addEventListener('statechange', OrvanPage.soundReturns);
+    },
+    soundReturns: function() {
+      if (!OrvanPage.silent || OrvanPage.audio.state !== 'running') return;
+      console.log('orvan4: the sound output has started');
+      OrvanPage.reclock(false);
+      var status = document.getElementById('status');
+      if (status) status.hidden = true;
+      for (var p in OrvanPage.pieces) {
+        var piece = OrvanPage.pieces[p];
+        if (piece.element && piece.wantedSince !== null)
+          OrvanPage.startPiece(piece, (performance.now() - piece.wantedSince) / 1000);
+      }
+    },
+    // Moves every device to the other clock (the audio's, or real time without
+    // sound), each from the byte it has reached.
+    reclock: function(silent) {
+      var devices = Object.keys(OrvanPage.devices).map(function(id) { return OrvanPage.devices[id]; });
+      var reached = devices.map(function(dev) {
+        return dev.paused || !dev.queue.length ? null : OrvanPage.played(dev) - dev.base;
+      });
+      OrvanPage.silent = silent;
+      devices.forEach(function(dev, i) {
+        OrvanPage.stopAll(dev);
+        if (reached[i] !== null) dev.queue[0].from = reached[i];
+        if (!dev.paused) dev.queue.forEach(function(b) { OrvanPage.schedule(dev, b); });
+      });
     },
     // Sound is to be had, or will never be: the game may begin.
     soundSettled: function() {
@@ -385,8 +408,8 @@ mergeInto(LibraryManager.library, {
   orvan_audio_write: function(id, data, length) {
     var dev = OrvanPage.devices[id];
     if (!dev) return;
-    var buffer = null;
-    if (OrvanPage.audio && !OrvanPage.silent) {
+    var buffer = null;  // kept even while silent: the sound may come back
+    if (OrvanPage.audio) {
       buffer = OrvanPage.audio.createBuffer(1, Math.max(length, 1), dev.rate);
       var level = buffer.getChannelData(0);
       for (var i = 0; i < length; i++) level[i] = (HEAPU8[data + i] - 128) / 128;

@@ -54,6 +54,8 @@ const kLocalToleranceShare = 0.1;
 const kPerSleepMs = 1;
 const kSoundAfterCueMs = 150;
 const kSeed = 1;
+// Touch is emulated only where the browser's driver can (Chromium's DevTools).
+let kTouch = true;
 // The headless steps of the title's wipe that the page's title is looked for in
 // (one every 30 ms, beyond the second at which the page's is taken).
 const kTitleSteps = 80;
@@ -61,15 +63,19 @@ const kTitleSteps = 80;
 const kCompared = new Set(['button', 'caption', 'load', 'box', 'box_closed', 'cue', 'music']);
 const kMusicOps = new Set([undefined, 'open', 'play', 'stop', 'close']);
 
+// --browser chromium (the default) or firefox; --only silent plays only the case
+// without a sound output, for a browser started without a sound server.
 function parseArgs(argv) {
-  const o = {chromium: process.env.CHROMIUM || '/usr/bin/chromium', glyphs: ''};
+  const o = {chromium: process.env.CHROMIUM || '/usr/bin/chromium', firefox: process.env.FIREFOX || '/usr/bin/firefox-esr',
+             browser: 'chromium', glyphs: '', only: ''};
   for (let i = 2; i < argv.length; i += 2) {
     const key = argv[i].replace(/^--/, '');
-    if (!['page', 'orvan4', 'glyphs', 'chromium'].includes(key) || i + 1 >= argv.length)
+    if (!['page', 'orvan4', 'glyphs', 'chromium', 'firefox', 'browser', 'only'].includes(key) || i + 1 >= argv.length)
       throw new Error(`unknown or incomplete argument ${argv[i]}`);
     o[key] = argv[i + 1];
   }
-  if (!o.page || !o.orvan4) throw new Error('usage: browser_test.js --page DIR --orvan4 FILE [--glyphs FILE]');
+  if (!o.page || !o.orvan4 || !['chromium', 'firefox'].includes(o.browser))
+    throw new Error('usage: browser_test.js --page DIR --orvan4 FILE [--glyphs FILE] [--browser chromium|firefox] [--only silent]');
   return o;
 }
 
@@ -149,7 +155,7 @@ let lastRun = null;
 async function openPage(browser, url, prepare) {
   const page = await browser.newPage();
   if (prepare) await prepare(page);
-  await page.setViewport({width: 1000, height: 800, hasTouch: true});
+  await page.setViewport({width: 1000, height: 800, hasTouch: kTouch});
   const run = {page, trace: [], sounds: [], notes: [], errors: [], finished: false, firstPaintMs: null, firstPaintAt: null};
   const t0 = Date.now();
   page.on('console', (m) => {
@@ -299,9 +305,10 @@ async function playByHand(browser, server, opts, reference, work, figures) {
     const handled = run.trace.filter((l) => l.includes('"ev":"button"')).length;
     if (i === 1) {
       const at = await controlPoint(page, 0, 'start_b');
-      await page.touchscreen.tap(at.x, at.y);
+      if (kTouch) await page.touchscreen.tap(at.x, at.y);
+      else await page.mouse.click(at.x, at.y);
     } else {
-      await page.keyboard.press('Space');
+      await page.keyboard.press(' ');
     }
     await until(`press ${i + 1}`, () => run.trace.filter((l) => l.includes('"ev":"button"')).length > handled, 20000);
     await sleep(300);
@@ -324,7 +331,7 @@ async function playByHand(browser, server, opts, reference, work, figures) {
   // The next press opens a run of boxes: its title bar's close button closes the
   // first, Enter the second.
   const closed = () => run.trace.filter((l) => l.includes('"ev":"box_closed"')).length;
-  await page.keyboard.press('Space');
+  await page.keyboard.press(' ');
   await until('the second box', () => boxShown(page), 20000);
   const closedBefore = closed();
   await page.click('#box-close');
@@ -334,7 +341,7 @@ async function playByHand(browser, server, opts, reference, work, figures) {
   await until('Enter to close the box', () => closed() === closedBefore + 2, 5000);
 
   // The scale follows the page: the largest whole one that fits.
-  await page.setViewport({width: 700, height: 600, hasTouch: true});
+  await page.setViewport({width: 700, height: 600, hasTouch: kTouch});
   await until('the form to be drawn twice its size', () => page.evaluate(() =>
     document.getElementById('form').getBoundingClientRect().width === 602), 5000);
 
@@ -459,8 +466,10 @@ async function readAddresses(browser, server) {
 // The first piece is held back until well after the press that plays it: it must
 // start when it comes, where it would have been, and the story goes on meanwhile.
 async function lateMusic(browser, server) {
+  // A fresh profile: no offline copy holds the piece already.
+  const context = await browser.createBrowserContext();
   const release = server.hold('music/2.opus');
-  const run = await openPage(browser, `${server.url}?trace&seed=${kSeed}`, (page) => page.setBypassServiceWorker(true));
+  const run = await openPage(context, `${server.url}?trace&seed=${kSeed}`);
   const {page} = run;
   await until('the title', () => run.trace.length > 0, 20000);
   await page.mouse.click(500, 400);
@@ -485,14 +494,15 @@ async function lateMusic(browser, server) {
   assert.ok(position, 'the late piece plays');
   assert.ok(Math.abs(position.at - position.since) < 0.5,
             `the late piece is at ${position.at.toFixed(2)} s, where it would be ${position.since.toFixed(2)} s`);
-  await page.close();
+  await context.close();
   return late.ms;
 }
 
 // A browser whose audio never starts (no sound output): one click, a second, and
 // the story plays on in silence, saying so.
-async function noSound(browser, server) {
-  const run = await openPage(browser, `${server.url}?auto&trace&seed=${kSeed}`, (page) => page.evaluateOnNewDocument(() => {
+// `real`: the browser truly has no output; otherwise one is taken from the page.
+async function noSound(browser, server, real) {
+  const run = await openPage(browser, `${server.url}?auto&trace&seed=${kSeed}`, real ? null : (page) => page.evaluateOnNewDocument(() => {
     AudioContext.prototype.resume = function() { return new Promise(() => {}); };
   }));
   const {page} = run;
@@ -504,6 +514,7 @@ async function noSound(browser, server) {
   assert.ok(await page.evaluate(() => document.getElementById('start').hidden), 'the "click to start" overlay went');
   assert.ok(run.notes.some((n) => n.startsWith('orvan4: no sound output')), run.notes.join('\n'));
   await until('cues and a box, as with sound', () => run.trace.some((l) => l.includes('"ev":"box"')), 30000);
+  if (real) await until('the story to end', () => run.finished, 10 * 60 * 1000);
   assert.deepEqual(run.errors, [], 'errors on the page');
   await page.close();
 }
@@ -583,12 +594,28 @@ function totalBytes(pageDir) {
   return files.reduce((sum, f) => sum + fs.statSync(path.join(pageDir, f)).size, 0);
 }
 
+async function launch(opts) {
+  if (opts.browser === 'firefox') {
+    // WebDriver BiDi to Debian's Firefox ESR; puppeteer-core downloads no browser.
+    return puppeteer.launch({browser: 'firefox', executablePath: opts.firefox, headless: true});
+  }
+  return puppeteer.launch({
+    executablePath: opts.chromium,
+    headless: true,
+    // No network beyond the page, no sandbox (CI runs as root), no GPU.
+    args: ['--no-sandbox', '--disable-gpu', '--disable-background-networking', '--disable-component-update',
+           '--disable-sync', '--no-first-run', '--disable-quic', '--mute-audio'],
+  });
+}
+
 async function main() {
   const opts = parseArgs(process.argv);
-  if (!fs.existsSync(opts.chromium)) {
-    console.log(`skipped: no Chromium at ${opts.chromium} (scripts/setup.sh --browser-tests installs it)`);
+  const executable = opts.browser === 'firefox' ? opts.firefox : opts.chromium;
+  if (!fs.existsSync(executable)) {
+    console.log(`skipped: no ${opts.browser} at ${executable} (scripts/setup.sh --browser-tests installs it)`);
     process.exit(kSkip);
   }
+  kTouch = opts.browser === 'chromium';
   const work = fs.mkdtempSync(path.join(os.tmpdir(), 'orvan4-web-'));
   const referenceFile = path.join(work, 'auto.trace');
   headless(opts, ['--auto', '--trace', referenceFile]);
@@ -603,26 +630,28 @@ async function main() {
   };
 
   const server = await serve(opts.page);
-  const browser = await puppeteer.launch({
-    executablePath: opts.chromium,
-    headless: true,
-    // No network beyond the page, no sandbox (CI runs as root), no GPU.
-    args: ['--no-sandbox', '--disable-gpu', '--disable-background-networking', '--disable-component-update',
-           '--disable-sync', '--no-first-run', '--disable-quic', '--mute-audio'],
-  });
+  const browser = await launch(opts);
   const figures = {};
   try {
+    if (opts.only === 'silent') {
+      // This browser has no sound output at all: one click, and the whole story.
+      await noSound(browser, server, true);
+      console.log(`${opts.browser} without a sound output: the story plays to its end, silent, and says so`);
+      return;
+    }
     await playByHand(browser, server, opts, reference, work, figures);
     console.log('by hand: the title, the first scene and the first box match the headless frames');
     await readAddresses(browser, server);
     console.log('the address: refusals are shown on the page, foreign parameters are ignored');
     figures.lateMs = await lateMusic(browser, server);
     console.log(`a piece held back joined ${figures.lateMs} ms late, where it would have been`);
-    await noSound(browser, server);
-    console.log('without a sound output the story plays on, silent, and says so');
+    if (opts.browser === 'chromium') {  // the output is taken away through DevTools
+      await noSound(browser, server, false);
+      console.log('without a sound output the story plays on, silent, and says so');
+    }
     await offline(browser, opts);
     console.log('offline: the page plays from its copy');
-    figures.startup = await startupFigures(browser, opts);
+    if (opts.browser === 'chromium') figures.startup = await startupFigures(browser, opts);  // DevTools' network emulation
     await playByItself(browser, server, opts, reference, figures);
     console.log(`by itself: ${figures.comparedEvents} events match the headless trace, the worst ` +
                 `${figures.worstLocalMs} ms from its place beyond the allowance (${figures.worstEvent}); ${figures.cuesHeard} cues heard, ` +
@@ -631,7 +660,8 @@ async function main() {
     await browser.close();
     server.close();
   }
-  console.log(`figures: ${figures.bytes} bytes downloaded; first frame ${figures.firstFrameMs} ms after the ` +
+  if (opts.only) return;
+  console.log(`figures (${opts.browser}): ${figures.bytes} bytes downloaded; first frame ${figures.firstFrameMs} ms after the ` +
               `page was asked for; click to first sound ${figures.clickToSoundMs} ms; the story ran ` +
               `${figures.storySeconds} s`);
   for (const line of figures.startup || []) console.log(`start-up: ${line}`);
