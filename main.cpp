@@ -60,7 +60,11 @@ std::unique_ptr<platform::Backend> MakeBackend(const ProgramOptions& o) {
 int main(int argc, char** argv) {
   ProgramOptions options;
   try {
-    options = StartProgram(std::vector<std::string>(argv + 1, argv + argc), kHost);
+    // The catalogues: beside the executable in a build tree, where gettext
+    // programs keep them once installed (PREFIX/lib/orvan4/../../share/locale).
+    const std::string dir = platform::ExecutableDir();
+    options = StartProgram(std::vector<std::string>(argv + 1, argv + argc), kHost,
+                           {dir + "locale/", dir + "../../share/locale/"});
   } catch (const OptionError& e) {
     std::cerr << RefusalText(e);
     return 2;

@@ -1,4 +1,5 @@
 // The "Ab." button: who made this.
+#include "game/language.h"
 #include "game/unit1.h"
 #include "platform/message_box.h"
 
@@ -12,6 +13,6 @@ const char* const TForm1::kCredits =
 
 void TForm1::BitBtn3Click() {
   PlayClick();
-  platform::ShowMessageBox(kCredits);
+  platform::ShowMessageBox(language::Tr("kCredits", kCredits));
   PlayClick();
 }

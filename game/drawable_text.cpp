@@ -47,24 +47,26 @@ std::vector<platform::FontSpec> DrawableFaces() {
   return faces;
 }
 
-std::vector<std::string> DrawableLines() {
+std::vector<std::string> DrawableLines(const std::vector<platform::MessageCatalogue>& catalogues) {
   std::vector<std::string> lines;
-  for (const text::Line* line : text::kEveryLine) AddCut(lines, line->Box());
+  for (const text::NamedLine& named : text::kEveryLine) AddCut(lines, named.line->Box());
   lines.insert(lines.end(), SceneKeys().begin(), SceneKeys().end());
   for (const char* caption : {TForm1::kStartCaption, TForm1::kAboutCaption, TForm1::kRestartCaption, kTalkCaption,
                               platform::kBoxButtonCaption})
     lines.emplace_back(caption);
   AddCut(lines, TForm1::kCredits);
   for (int digit = 0; digit <= 9; ++digit) lines.push_back(TForm1::YearsLabel(digit));
+  for (const platform::MessageCatalogue& catalogue : catalogues)
+    for (const auto& [original, translation] : catalogue.Messages()) AddCut(lines, translation);
   std::string ascii;
   for (char c = 0x20; c <= 0x7E; ++c) ascii += c;
   lines.push_back(ascii);
   return lines;
 }
 
-std::u32string DrawableText() {
+std::u32string DrawableText(const std::vector<platform::MessageCatalogue>& catalogues) {
   std::u32string chars;
-  for (const std::string& line : DrawableLines())
+  for (const std::string& line : DrawableLines(catalogues))
     for (char32_t c : platform::Utf8ToUtf32(line))
       if (c >= 0x20 && c != 0x7F) chars += c;
   std::sort(chars.begin(), chars.end());

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/message_catalogue.h"
 #include "platform/widgets.h"
 
 // Each face once (family name, em in pixels, bold): the picture's text in the
@@ -11,7 +12,8 @@
 std::vector<platform::FontSpec> DrawableFaces();
 // Every line of text the game can draw, one per line drawn (a box's text is cut at
 // its line breaks): the story's lines, START's captions, the buttons, the
-// credits, the years counter's labels, and printable ASCII for error texts.
-std::vector<std::string> DrawableLines();
-// The characters of DrawableLines(), each once, ascending; no control characters.
-std::u32string DrawableText();
+// credits, the years counter's labels, and printable ASCII for error texts; and
+// every translation of `catalogues`, cut the same way.
+std::vector<std::string> DrawableLines(const std::vector<platform::MessageCatalogue>& catalogues = {});
+// The characters of DrawableLines(catalogues), each once, ascending; no control characters.
+std::u32string DrawableText(const std::vector<platform::MessageCatalogue>& catalogues = {});

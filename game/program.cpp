@@ -4,6 +4,7 @@
 #include <iostream>
 #include <memory>
 
+#include "game/language.h"
 #include "game/unit1.h"
 #include "platform/app_icon.h"
 #include "platform/auto_player.h"
@@ -40,9 +41,12 @@ void ShowIcon() {
 
 }  // namespace
 
-ProgramOptions StartProgram(const std::vector<std::string>& args, Host host) {
+ProgramOptions StartProgram(const std::vector<std::string>& args, Host host,
+                            const std::vector<std::string>& localeDirs) {
   ProgramOptions options = ParseOptions(args, host);
-  platform::SetApplicationTitle(kApplicationTitle);
+  if (options.help || options.version) return options;
+  if (const std::string said = language::Choose(options.lang, localeDirs); !said.empty()) std::cerr << said << "\n";
+  platform::SetApplicationTitle(language::Tr("kApplicationTitle", kApplicationTitle));
   return options;
 }
 

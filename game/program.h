@@ -11,9 +11,12 @@
 // The application's title, on its windows and boxes (and the page's tab).
 inline constexpr const char* kApplicationTitle = "オルヴァン4";
 
-// Reads the arguments (OptionError for a refusal) and names the application,
-// whose title a backend may show as soon as it is made.
-ProgramOptions StartProgram(const std::vector<std::string>& args, Host host);
+// Reads the arguments (OptionError for a refusal), chooses the language from
+// the catalogues under `localeDirs` (saying on standard error when the one asked
+// for has none), and names the application, whose title a backend may show as
+// soon as it is made.
+ProgramOptions StartProgram(const std::vector<std::string>& args, Host host,
+                            const std::vector<std::string>& localeDirs);
 // The one line and the hint that refuse arguments, as the desktop prints them.
 std::string RefusalText(const OptionError& error);
 

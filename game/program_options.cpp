@@ -33,14 +33,17 @@ constexpr const char* kDesktopUsage =
     "                  each problem as FILE: error, and end with status 0 only if none\n"
     "  --seed N        seed the title picture's random draw (0 to 4294967295); headless\n"
     "                  runs use 1 unless told, so that two runs give the same trace\n"
+    "  --lang CODE     show the text in this language (ja, en); the default is the\n"
+    "                  locale's (LANGUAGE, LC_ALL, LC_MESSAGES, LANG)\n"
     "  --help          print this text\n"
     "  --version       print the version\n";
 
 constexpr const char* kPageUsage =
-    "usage: index.html?auto&trace&seed=N\n"
+    "usage: index.html?auto&trace&seed=N&lang=CODE\n"
     "  auto      play the story by itself, as orvan4 --auto does on the window\n"
     "  trace     write every event as a line of JSON to the browser's console\n"
-    "  seed=N    seed the title picture's random draw (0 to 4294967295)\n";
+    "  seed=N    seed the title picture's random draw (0 to 4294967295)\n"
+    "  lang=CODE show the text in this language (ja, en); the default is the browser's\n";
 
 std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
 
@@ -98,6 +101,7 @@ ProgramOptions ParseOptions(const std::vector<std::string>& args, Host host) {
     else if (a == "--fullscreen") o.fullscreen = true;
     else if (a == "--scale") o.scale = static_cast<int>(WholeNumber(a, value(), 1, 16));
     else if (a == "--seed") o.seed = static_cast<std::uint32_t>(WholeNumber(a, value(), 0, UINT32_MAX));
+    else if (a == "--lang") o.lang = value();
     else if (a == "--help" || a == "-h") {
       o.help = true;
       return o;  // whatever follows, the answer is the help

@@ -12,7 +12,7 @@
 enum class Host {
   kDesktop,       // a window and sound, or --headless
   kHeadlessOnly,  // a build without the window: --headless only
-  kPage,          // a web browser: --auto, --trace -, --seed
+  kPage,          // a web browser: --auto, --trace -, --seed, --lang
 };
 
 struct ProgramOptions {
@@ -30,6 +30,7 @@ struct ProgramOptions {
   bool sound = true;
   bool fullscreen = false;
   std::optional<std::uint32_t> seed;
+  std::string lang;  // empty: the locale's (the page: the browser's)
 };
 
 // Arguments that cannot be used: the problem, without the program's name.

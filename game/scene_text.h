@@ -7,6 +7,7 @@
 #pragma once
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace text {
 
@@ -114,21 +115,41 @@ inline constexpr Line kAllRightSurely{"", "『だが、みんなきっと大丈�
 inline constexpr Line kSurely{"", "『きっと、な』"};
 inline constexpr Line kShineAgain{"", "再び輝ける、その日まで"};
 
-// Every line above, in story order: for what needs all of them (the glyph atlas).
-// A line missing here is caught by the story test, which holds this table against
-// what a whole playthrough shows.
-inline constexpr const Line* kEveryLine[] = {
-    &kOnceUponATime, &kAlwaysFighting1, &kAlwaysFighting2, &kScorchedCity, &kDoll1, &kDoll2, &kFriend,
-    &kHeFought1, &kHeFought2, &kSinceThen, &kTimePassed, &kLookAtTheStars, &kYouUnderstandNothing, &kHuh,
-    &kYearsBeyondMeasure, &kWhatOfTheUniverse, &kFusedClusters, &kGalaxiesFused, &kLastStars, &kBlackHole,
-    &kFinalAge, &kMankindGone, &kNotStrongEnough, &kSilence, &kTimeRushes, &kBeyondCosmicSpeed, &kSlowestFlow,
-    &kThenWe, &kItHasBegun, &kIsThisTheCrunch, &kNobodyCanKnow, &kWeWillDieToo, &kSurprise, &kLookThere,
-    &kImpossible, &kThereArePeople, &kStillAlive, &kArtificialStars, &kSurvivedThisLong, &kLittleTimeLeft,
-    &kOrvanAlarm, &kForgiveMe, &kCannotAbandonThem, &kOrvanDrawnOut, &kComeContraction, &kIWillStopIt,
-    &kTheCentre, &kPressingHarder, &kWillNotBudge, &kIsThisTheEnd, &kSomeoneCalls, &kComingToo, &kGoHome,
-    &kIKnow, &kNeverAgain, &kIUnderstand, &kCannotAbandonYou, &kWhySoFar, &kFriends, &kFirmBelief,
-    &kTwoTogether, &kALittleMore, &kBlast, &kDots, &kNoGoingBack, &kWhatBecomesOfThem, &kIDoNotKnow,
-    &kAllRightSurely, &kSurely, &kShineAgain,
+// Every line above, in story order, with its name: for what needs all of them
+// (the glyph atlas, the message catalogue, whose context each name is). A line
+// missing here is caught by the story test, which holds this table against what
+// a whole playthrough shows.
+struct NamedLine {
+  std::string_view name;
+  const Line* line;
 };
+#define ORVAN_LINE(line) NamedLine{#line, &line}
+inline constexpr NamedLine kEveryLine[] = {
+    ORVAN_LINE(kOnceUponATime), ORVAN_LINE(kAlwaysFighting1), ORVAN_LINE(kAlwaysFighting2),
+    ORVAN_LINE(kScorchedCity), ORVAN_LINE(kDoll1), ORVAN_LINE(kDoll2), ORVAN_LINE(kFriend),
+    ORVAN_LINE(kHeFought1), ORVAN_LINE(kHeFought2), ORVAN_LINE(kSinceThen), ORVAN_LINE(kTimePassed),
+    ORVAN_LINE(kLookAtTheStars), ORVAN_LINE(kYouUnderstandNothing), ORVAN_LINE(kHuh),
+    ORVAN_LINE(kYearsBeyondMeasure), ORVAN_LINE(kWhatOfTheUniverse), ORVAN_LINE(kFusedClusters),
+    ORVAN_LINE(kGalaxiesFused), ORVAN_LINE(kLastStars), ORVAN_LINE(kBlackHole), ORVAN_LINE(kFinalAge),
+    ORVAN_LINE(kMankindGone), ORVAN_LINE(kNotStrongEnough), ORVAN_LINE(kSilence), ORVAN_LINE(kTimeRushes),
+    ORVAN_LINE(kBeyondCosmicSpeed), ORVAN_LINE(kSlowestFlow), ORVAN_LINE(kThenWe), ORVAN_LINE(kItHasBegun),
+    ORVAN_LINE(kIsThisTheCrunch), ORVAN_LINE(kNobodyCanKnow), ORVAN_LINE(kWeWillDieToo),
+    ORVAN_LINE(kSurprise), ORVAN_LINE(kLookThere), ORVAN_LINE(kImpossible), ORVAN_LINE(kThereArePeople),
+    ORVAN_LINE(kStillAlive), ORVAN_LINE(kArtificialStars), ORVAN_LINE(kSurvivedThisLong),
+    ORVAN_LINE(kLittleTimeLeft), ORVAN_LINE(kOrvanAlarm), ORVAN_LINE(kForgiveMe),
+    ORVAN_LINE(kCannotAbandonThem), ORVAN_LINE(kOrvanDrawnOut), ORVAN_LINE(kComeContraction),
+    ORVAN_LINE(kIWillStopIt), ORVAN_LINE(kTheCentre), ORVAN_LINE(kPressingHarder), ORVAN_LINE(kWillNotBudge),
+    ORVAN_LINE(kIsThisTheEnd), ORVAN_LINE(kSomeoneCalls), ORVAN_LINE(kComingToo), ORVAN_LINE(kGoHome),
+    ORVAN_LINE(kIKnow), ORVAN_LINE(kNeverAgain), ORVAN_LINE(kIUnderstand), ORVAN_LINE(kCannotAbandonYou),
+    ORVAN_LINE(kWhySoFar), ORVAN_LINE(kFriends), ORVAN_LINE(kFirmBelief), ORVAN_LINE(kTwoTogether),
+    ORVAN_LINE(kALittleMore), ORVAN_LINE(kBlast), ORVAN_LINE(kDots), ORVAN_LINE(kNoGoingBack),
+    ORVAN_LINE(kWhatBecomesOfThem), ORVAN_LINE(kIDoNotKnow), ORVAN_LINE(kAllRightSurely), ORVAN_LINE(kSurely),
+    ORVAN_LINE(kShineAgain),
+};
+#undef ORVAN_LINE
+
+// The speakers' tags, with their names.
+inline constexpr std::pair<std::string_view, std::string_view> kEveryTag[] = {
+    {"kHero", kHero}, {"kHeroShort", kHeroShort}, {"kRodi", kRodi}, {"kUnseen", kUnseen}};
 
 }  // namespace text

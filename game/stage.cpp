@@ -1,5 +1,6 @@
 #include "game/stage.h"
 
+#include "game/language.h"
 #include "game/unit1.h"
 #include "platform/clock.h"
 #include "platform/message_box.h"
@@ -20,7 +21,7 @@ void Stage::HoldPicture(const std::string& name, std::uint32_t ms) {
   Pause(ms);
 }
 
-void Stage::DrawLine(int x, int y, const text::Line& line) { DrawLine(x, y, line.Box()); }
+void Stage::DrawLine(int x, int y, const text::Line& line) { DrawLine(x, y, Shown(line)); }
 void Stage::DrawLine(int x, int y, const std::string& line) { form_.cg.TextOut(x, y, line); }
 
 void Stage::HoldLine(const std::string& line, std::uint32_t ms) {
@@ -34,7 +35,7 @@ void Stage::SayLine(const text::Line& line) {
   PlayCue("1.wav");
 }
 
-void Stage::ShowBox(const text::Line& line) { platform::ShowMessageBox(line.Box()); }
+void Stage::ShowBox(const text::Line& line) { platform::ShowMessageBox(Shown(line)); }
 
 void Stage::FillPicture(platform::Color fill) {
   form_.cg.Style().fillColor = fill;
@@ -66,7 +67,7 @@ void Stage::MashStep(const std::string& first, const std::string& second, const 
 
 void Stage::PaintNow() { form_.PaintNow(); }
 void Stage::Pause(std::uint32_t ms) { platform::Sleep(ms); }
-void Stage::Caption(const std::string& key) { form_.start_b.SetCaption(key); }
+void Stage::Caption(const std::string& key) { form_.start_b.SetCaption(key, ShownCaption(key)); }
 void Stage::PlayClick() { form_.PlayClick(); }
 void Stage::PlayCue(const std::string& name) { form_.PlayCue(name); }
 void Stage::PlayMusic(const std::string& name) { form_.PlayMusic(name); }

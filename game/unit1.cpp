@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <iostream>
 
+#include "game/language.h"
 #include "platform/clock.h"
 #include "platform/event_loop.h"
 #include "platform/exe_path.h"
@@ -14,7 +15,6 @@ namespace {
 
 constexpr int kClientWidth = 301;
 constexpr int kClientHeight = 264;
-constexpr const char* kCaption = "オルヴァン４ ver1.0  C++/SDL移植版";
 
 // The story goes on in silence when a piece cannot be played; only the player
 // would miss it, so the reason goes to standard error, one line a failure. A
@@ -33,11 +33,12 @@ void ReportMusicFailure(const TMediaPlayer& player, const std::string& path, con
 }  // namespace
 
 TForm1::TForm1()
-    : TopLevelWindow("Form1", Kind::kForm, kCaption, kClientWidth, kClientHeight),
+    : TopLevelWindow("Form1", Kind::kForm, language::Tr("kCaption", kWindowCaption), kClientWidth, kClientHeight),
       cg(*this, "cg", {0, 0, 300, 200}, true),
       cg2(*this, "cg2", {0, 204, 33, 233}, false),
-      BitBtn3(*this, "BitBtn3", {272, 204, 301, 261}, kAboutCaption, kAboutFont),
-      start_b(*this, kStartButtonName, {0, 204, 269, 261}, kStartCaption, kStartFont),
+      BitBtn3(*this, "BitBtn3", {272, 204, 301, 261}, kAboutCaption, kAboutFont,
+              language::Tr("kAboutCaption", kAboutCaption)),
+      start_b(*this, kStartButtonName, {0, 204, 269, 261}, kStartCaption, kStartFont, ShownCaption(kStartCaption)),
       WaveMix1(this),
       Timer1("Timer1", 30, true, [this] { Timer1Timer(); }),
       Timer4("Timer4", 1, false, [this] { Timer4Timer(); }) {

@@ -41,6 +41,9 @@ class TForm1 final : public platform::TopLevelWindow {
   static constexpr const char* kStartCaption = "ＳＴＡＲＴボタン";
   static constexpr const char* kAboutCaption = "Ab.";
   static constexpr const char* kRestartCaption = "10面へいく";  // when time has run out; no key
+  static constexpr const char* kWindowCaption = "オルヴァン４ ver1.0  C++/SDL移植版";
+  // The years counter's label; %d is the count.
+  static constexpr const char* kYearsFormat = "%d年後";
   // The scenes' style for text on the picture (a fresh picture has DrawStyle::Fresh()).
   static constexpr const char* kSceneFontName = "ＭＳ ゴシック";
   static constexpr int kSceneFontPoints = 8;

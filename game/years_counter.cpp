@@ -1,8 +1,13 @@
 // The years counter: after the count-up it keeps adding a year a tick on the
 // picture, as fast as the timer allows, until the next press.
+#include "game/language.h"
 #include "game/unit1.h"
 
-std::string TForm1::YearsLabel(std::int32_t years) { return std::to_string(years) + "年後"; }
+std::string TForm1::YearsLabel(std::int32_t years) {
+  std::string label = language::Tr("YearsLabel", kYearsFormat);
+  if (const auto at = label.find("%d"); at != std::string::npos) label.replace(at, 2, std::to_string(years));
+  return label;
+}
 
 void TForm1::Timer4Timer() {
   yearsCounter = static_cast<std::int32_t>(static_cast<std::uint32_t>(yearsCounter) + 1u);
@@ -22,5 +27,5 @@ void TForm1::Timer4Timer() {
   Timer4.SetEnabled(false);
   PlayClick();
   PlayMusic("not");
-  start_b.SetCaption(kRestartCaption);
+  start_b.SetCaption(kRestartCaption, ShownCaption(kRestartCaption));
 }

@@ -302,12 +302,21 @@ void ImageControl::Paint(Bitmap& frame, Rect clip) {
 
 // ---- PushButton ---------------------------------------------------------------------
 
-PushButton::PushButton(TopLevelWindow& owner, std::string name, Rect bounds, std::string caption, FontSpec font)
-    : Control(owner, std::move(name), bounds), caption_(std::move(caption)), font_(std::move(font)) {}
+PushButton::PushButton(TopLevelWindow& owner, std::string name, Rect bounds, std::string caption, FontSpec font,
+                       std::string shown)
+    : Control(owner, std::move(name), bounds),
+      caption_(std::move(caption)),
+      shown_(shown.empty() ? caption_ : std::move(shown)),
+      font_(std::move(font)) {}
 
-void PushButton::SetCaption(const std::string& caption) {
+void PushButton::SetCaption(const std::string& caption, const std::string& shown) {
   caption_ = caption;
-  trace::Event("caption").Str("control", Name()).Str("text", caption);
+  shown_ = shown;
+  {
+    trace::Event event("caption");
+    event.Str("control", Name()).Str("text", caption);
+    if (shown != caption) event.Str("shown", shown);
+  }
   Invalidate();
 }
 
@@ -360,7 +369,7 @@ void PushButton::FocusChanged(bool focused) {
 
 void PushButton::Paint(Bitmap& frame, Rect) {
   const bool focused = Owner().Focus() == this;
-  PaintButtonFace(frame, Bounds(), caption_, font_, pressed_, focused, Enabled(),
+  PaintButtonFace(frame, Bounds(), shown_, font_, pressed_, focused, Enabled(),
                   focused && Owner().WindowKind() == TopLevelWindow::Kind::kMessageBox);
 }
 

@@ -198,10 +198,15 @@ class ImageControl final : public Control {
 
 class PushButton final : public Control {
  public:
-  PushButton(TopLevelWindow& owner, std::string name, Rect bounds, std::string caption, FontSpec font);
+  // `shown`: what the button shows for its caption, when not the caption itself
+  // (a translation; the program compares the caption).
+  PushButton(TopLevelWindow& owner, std::string name, Rect bounds, std::string caption, FontSpec font,
+             std::string shown = {});
 
   const std::string& Caption() const { return caption_; }
-  void SetCaption(const std::string& caption);
+  const std::string& ShownCaption() const { return shown_; }
+  void SetCaption(const std::string& caption) { SetCaption(caption, caption); }
+  void SetCaption(const std::string& caption, const std::string& shown);
   void SetEnabled(bool enabled) override;
   std::function<void()> onClick;
   // Clicks as a player would: what the mouse-up or the key-up does.
@@ -217,6 +222,7 @@ class PushButton final : public Control {
 
  private:
   std::string caption_;
+  std::string shown_;
   FontSpec font_;
   bool pressed_ = false;
 };

@@ -21,7 +21,7 @@ export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
 
 [ -f "$native/CMakeCache.txt" ] ||
   cmake -S . -B "$native" -DCMAKE_BUILD_TYPE=Release -DORVAN_BUILD_TESTS=OFF -DORVAN_BUILD_BENCH=OFF >/dev/null
-cmake --build "$native" -j2 --target orvan4 orvan_media orvan_glyph_atlas orvan_web_music
+cmake --build "$native" -j2 --target orvan4 orvan_media orvan_catalogues orvan_glyph_atlas orvan_web_music
 
 native=$(cd "$native" && pwd)
 emcmake cmake -S . -B build-web/wasm -DCMAKE_BUILD_TYPE=Release -DORVAN_WEB_ASSETS="$native" \

@@ -20,7 +20,7 @@ packages=(
   fonts-ipafont-gothic fluidr3mono-gm-soundfont timgm6mb-soundfont
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb openbox xdotool wmctrl x11-utils imagemagick python3
-  desktop-file-utils appstream man-db dpkg-dev file
+  desktop-file-utils appstream man-db dpkg-dev file gettext
 )
 if ((web)); then
   packages+=(emscripten opus-tools)

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "game/asset_check.h"
+#include "game/language.h"
 #include "game/program.h"
 #include "platform/backend.h"
 #include "platform/web/web_backend.h"
@@ -42,7 +43,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* orvan_control_bounds(int box, const 
 int main(int argc, char** argv) {
   ProgramOptions options;
   try {
-    options = StartProgram(std::vector<std::string>(argv + 1, argv + argc), Host::kPage);
+    options = StartProgram(std::vector<std::string>(argv + 1, argv + argc), Host::kPage, {"/locale/"});
   } catch (const OptionError& e) {
     const std::string refusal = std::string("orvan4: ") + e.what();
     std::cerr << refusal << "\n" << Usage(Host::kPage);
@@ -59,6 +60,7 @@ int main(int argc, char** argv) {
   for (const std::string& file : GameAssetFiles())
     if (file.size() > 4 && file.compare(file.size() - 4, 4, ".mid") == 0) page.musicOrder.push_back(file);
   auto backend = std::make_unique<platform::WebBackend>(std::move(page));
+  orvan_page_words(language::Tr("page", "click to start").c_str(), language::Tr("page", "no sound output").c_str());
   g_web = backend.get();
   platform::Install(std::move(backend));
   // The trace hears each cue as the page's audio clock plays it.

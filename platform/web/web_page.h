@@ -5,6 +5,8 @@
 extern "C" {
 void orvan_page_init(const char* title);
 void orvan_page_fail(const char* text);
+// The page's own words in the game's language: the overlay's and the status line's.
+void orvan_page_words(const char* clickToStart, const char* noSoundOutput);
 // Asynchronous: the program's stack is put aside meanwhile (Asyncify).
 void orvan_page_sleep(std::uint32_t ms);
 int orvan_page_audio_ready();

@@ -162,7 +162,7 @@ mergeInto(LibraryManager.library, {
       console.log('orvan4: no sound output (' + why + '): the story plays on in silence');
       OrvanPage.reclock(true);
       var status = document.getElementById('status');
-      if (status) { status.textContent = 'no sound output'; status.hidden = false; }
+      if (status) { status.textContent = OrvanPage.noSoundWords || 'no sound output'; status.hidden = false; }
       for (var p in OrvanPage.pieces) if (OrvanPage.pieces[p].element) OrvanPage.pieces[p].element.pause();
       if (OrvanPage.audio) OrvanPage.audio.addEventListener('statechange', OrvanPage.soundReturns);
     },
@@ -266,6 +266,13 @@ mergeInto(LibraryManager.library, {
     loading.hidden = false;
     loading.textContent = UTF8ToString(text);
     loading.dataset.failed = '1';
+  },
+
+  orvan_page_words__deps: ['$OrvanPage'],
+  orvan_page_words: function(clickToStart, noSoundOutput) {
+    var overlay = document.getElementById('start');
+    if (overlay) overlay.textContent = UTF8ToString(clickToStart);
+    OrvanPage.noSoundWords = UTF8ToString(noSoundOutput);
   },
 
   orvan_page_init__deps: ['$OrvanPage'],

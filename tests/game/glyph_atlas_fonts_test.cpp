@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -19,9 +20,20 @@ std::string FaceName(const platform::FontSpec& f) {
   return f.name + " " + std::to_string(f.pixelHeight) + " px" + (f.bold ? " bold" : "");
 }
 
+// The catalogues the build compiled: the atlas holds their text too.
+const std::vector<platform::MessageCatalogue>& BuiltCatalogues() {
+  static const std::vector<platform::MessageCatalogue> catalogues = [] {
+    std::vector<platform::MessageCatalogue> all;
+    for (const auto& entry : std::filesystem::directory_iterator(ORVAN_LOCALE_DIR))
+      all.push_back(platform::MessageCatalogue::Load((entry.path() / "LC_MESSAGES" / "orvan4.mo").string()));
+    return all;
+  }();
+  return catalogues;
+}
+
 platform::AtlasFace Capture(platform::FreeTypeFonts& fonts, const platform::FontSpec& f) {
   return platform::CaptureFace(*fonts.Face(f.name, f.pixelHeight, f.bold), f.name, f.pixelHeight, f.bold,
-                               DrawableText());
+                               DrawableText(BuiltCatalogues()));
 }
 
 }  // namespace
@@ -41,7 +53,7 @@ TEST(GlyphAtlasFonts, DrawEveryLineInEveryFaceAsTheRealFontsDo) {
     ASSERT_EQ(drawn->CellHeight(), expected->CellHeight());
     ASSERT_EQ(drawn->Ascent(), expected->Ascent());
     const int cell = expected->CellHeight();
-    for (const std::string& line : DrawableLines()) {
+    for (const std::string& line : DrawableLines(BuiltCatalogues())) {
       const std::u32string text = platform::Utf8ToUtf32(line);
       const int width = expected->Measure(text);
       ASSERT_EQ(drawn->Measure(text), width) << line;
@@ -67,7 +79,8 @@ TEST(GlyphAtlasFonts, DrawEveryLineInEveryFaceAsTheRealFontsDo) {
 TEST(GlyphAtlasFonts, TheBuiltAtlasHoldsEveryCharacterInEveryFaceAsRenderedNow) {
   if (!platform::FreeTypeFonts::JapaneseFontInstalled()) GTEST_SKIP() << "no font with Japanese glyphs is installed";
   const platform::GlyphAtlas built = platform::LoadGlyphAtlas(ORVAN_GLYPH_ATLAS_FILE);
-  const std::u32string chars = DrawableText();
+  ASSERT_FALSE(BuiltCatalogues().empty());
+  const std::u32string chars = DrawableText(BuiltCatalogues());
   platform::FreeTypeFonts real;
   ASSERT_EQ(built.faces.size(), DrawableFaces().size());
   for (const platform::FontSpec& f : DrawableFaces()) {

@@ -4,6 +4,7 @@
 #include <set>
 
 #include "game/asset_check.h"
+#include "game/language.h"
 #include "game/scene_text.h"
 #include "game_fixture.h"
 
@@ -135,7 +136,7 @@ TEST_F(Story, ShowsEveryLineOfItsTableAndNoOther) {
     if (ev == "box" || (ev == "text" && !years)) shown.insert(shownText);
   }
   std::set<std::string> table;
-  for (const text::Line* line : text::kEveryLine) table.insert(line->Box());
+  for (const text::NamedLine& named : text::kEveryLine) table.insert(Shown(*named.line));
   EXPECT_EQ(std::size(text::kEveryLine), table.size()) << "a line is in the table twice";
   EXPECT_EQ(shown, table);
 }

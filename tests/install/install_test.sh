@@ -31,6 +31,11 @@ status=$?
 grep -q '"file":"cg/end8.bmp"' "$work/trace" || fail "the story did not reach its last picture"
 check=$("$link" --check) || fail "--check: $check"
 [[ $check == *" files in $prefix/$game_dir/ are good" ]] || fail "--check looked elsewhere: $check"
+echo "The installed game finds its message catalogues where gettext programs keep them:"
+printf 'press\n' > "$work/press.txt"
+english=$("$link" --headless --lang en --script "$work/press.txt" --trace - 2>&1) || fail "--lang en: $english"
+grep -q '"ev":"text".*"text":"[A-Za-z]' <<<"$english" || fail "--lang en drew no English: $(grep -m1 '"ev":"text"' <<<"$english")"
+[ -f "$prefix/share/locale/en/LC_MESSAGES/orvan4.mo" ] || fail "no share/locale/en/LC_MESSAGES/orvan4.mo"
 echo "  $check"
 version=$(PATH="$prefix/$link_dir:$PATH" orvan4 --version) || fail "orvan4 is not found on the PATH"
 version=${version#orvan4 }

@@ -152,7 +152,10 @@ function readPpm(file) {
 let lastRun = null;
 
 // `browser` may be a browser context; `prepare` runs on the page before it loads.
+// The page shows the Japanese original unless the address asks for a language
+// (without one it would follow the browser's).
 async function openPage(browser, url, prepare) {
+  if (!/[?&]lang=/.test(url)) url += (url.includes('?') ? '&' : '?') + 'lang=ja';
   const page = await browser.newPage();
   if (prepare) await prepare(page);
   await page.setViewport({width: 1000, height: 800, hasTouch: kTouch});
@@ -253,15 +256,16 @@ const boxShown = (page) => page.evaluate(() => !document.getElementById('modal')
 
 // ---- 1. By hand -----------------------------------------------------------------
 
-async function playByHand(browser, server, opts, reference, work, figures) {
-  const run = await openPage(browser, `${server.url}?trace&seed=${kSeed}`);
+// `lang`: the language the page is asked for, and the headless run too.
+async function playByHand(browser, server, opts, reference, work, figures, lang = 'ja') {
+  const run = await openPage(browser, `${server.url}?trace&seed=${kSeed}&lang=${lang}`);
   const {page} = run;
   // The title settles (its wipe takes under a quarter of a second).
   await until('the title', () => run.trace.length > 0, 20000);
   figures.firstFrameMs = run.firstPaintMs;
   figures.bytes = server.bytesBefore(run.firstPaintAt);  // what the title needed
   await sleep(1000);
-  assert.equal(await page.title(), 'オルヴァン4', 'the page title');
+  assert.equal(await page.title(), lang === 'ja' ? 'オルヴァン4' : 'Orvan 4', 'the page title');
   assert.ok(await page.evaluate(() => !document.getElementById('start').hidden), 'the "click to start" overlay shows');
   const scale = await page.evaluate(() => document.getElementById('form').getBoundingClientRect().width / 301);
   assert.ok(Number.isInteger(scale) && scale >= 1, `the form is drawn at a whole scale, not ${scale}`);
@@ -319,7 +323,8 @@ async function playByHand(browser, server, opts, reference, work, figures) {
   await sleep(200);
   const box = await canvasRgb(page, 'box');
   await keepShot(page, 'box');
-  assert.equal(await page.evaluate(() => document.getElementById('box-caption').textContent), 'オルヴァン4');
+  assert.equal(await page.evaluate(() => document.getElementById('box-caption').textContent),
+               lang === 'ja' ? 'オルヴァン4' : 'Orvan 4', 'the box title');
   // While it is open the game is out of reach: a click on the form goes nowhere.
   const pressesNow = run.trace.filter((l) => l.includes('"ev":"button"')).length;
   await clickControl(page, 0, 'start_b');
@@ -355,7 +360,7 @@ async function playByHand(browser, server, opts, reference, work, figures) {
     ...Array.from({length: presses - 1}, () => 'press\nwait 300'),
     `wait ${reference.boxAfterLastPressMs + 200}`, `shot ${shot('box')}`, 'ok', '',
   ].join('\n'));
-  headless(opts, ['--script', script, '--trace', path.join(work, 'by-hand.trace')]);
+  headless(opts, ['--script', script, '--trace', path.join(work, 'by-hand.trace'), '--lang', lang]);
   const steps = Array.from({length: kTitleSteps}, (_, k) => differingPixels(title, readPpm(shot(`title-${k}`))));
   const closest = steps.indexOf(Math.min(...steps));
   assert.equal(steps[closest], 0, `the title matches no step of the headless wipe; the closest, step ${closest}, ` +
@@ -641,6 +646,8 @@ async function main() {
     }
     await playByHand(browser, server, opts, reference, work, figures);
     console.log('by hand: the title, the first scene and the first box match the headless frames');
+    await playByHand(browser, server, opts, reference, work, {}, 'en');
+    console.log('by hand, in English: the title, the first scene and the first box match the headless frames');
     await readAddresses(browser, server);
     console.log('the address: refusals are shown on the page, foreign parameters are ignored');
     figures.lateMs = await lateMusic(browser, server);
