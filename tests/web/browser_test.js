@@ -513,6 +513,15 @@ async function noSound(browser, server, real) {
   const {page} = run;
   await until('the title', () => run.trace.length > 0, 20000);
   await page.mouse.click(500, 400);
+  if (real) {
+    // The machine may give the browser an output some other way (ALSA): then
+    // there is no silence to try here.
+    await sleep(3000);
+    if (await page.evaluate(() => !Module.orvanPage.silent && Module.orvanPage.audio.state === 'running')) {
+      await page.close();
+      return false;
+    }
+  }
   await until('the story to start without sound', () => run.trace.filter((l) => l.includes('"ev":"button"')).length >= 3, 10000);
   assert.equal(await page.evaluate(() => document.getElementById('status').hidden ? '' : document.getElementById('status').textContent),
                'no sound output');
@@ -522,6 +531,7 @@ async function noSound(browser, server, real) {
   if (real) await until('the story to end', () => run.finished, 10 * 60 * 1000);
   assert.deepEqual(run.errors, [], 'errors on the page');
   await page.close();
+  return true;
 }
 
 // Once visited, the page plays with the network gone: its offline copy serves it.
@@ -637,36 +647,42 @@ async function main() {
   const server = await serve(opts.page);
   const browser = await launch(opts);
   const figures = {};
+  let skipped = false;
   try {
     if (opts.only === 'silent') {
       // This browser has no sound output at all: one click, and the whole story.
-      await noSound(browser, server, true);
-      console.log(`${opts.browser} without a sound output: the story plays to its end, silent, and says so`);
-      return;
+      if (await noSound(browser, server, true)) {
+        console.log(`${opts.browser} without a sound output: the story plays to its end, silent, and says so`);
+      } else {
+        console.log(`skipped: ${opts.browser} has a sound output here even without a sound server`);
+        skipped = true;
+      }
+    } else {
+      await playByHand(browser, server, opts, reference, work, figures);
+      console.log('by hand: the title, the first scene and the first box match the headless frames');
+      await playByHand(browser, server, opts, reference, work, {}, 'en');
+      console.log('by hand, in English: the title, the first scene and the first box match the headless frames');
+      await readAddresses(browser, server);
+      console.log('the address: refusals are shown on the page, foreign parameters are ignored');
+      figures.lateMs = await lateMusic(browser, server);
+      console.log(`a piece held back joined ${figures.lateMs} ms late, where it would have been`);
+      if (opts.browser === 'chromium') {  // the output is taken away through DevTools
+        await noSound(browser, server, false);
+        console.log('without a sound output the story plays on, silent, and says so');
+      }
+      await offline(browser, opts);
+      console.log('offline: the page plays from its copy');
+      if (opts.browser === 'chromium') figures.startup = await startupFigures(browser, opts);  // DevTools' network emulation
+      await playByItself(browser, server, opts, reference, figures);
+      console.log(`by itself: ${figures.comparedEvents} events match the headless trace, the worst ` +
+                  `${figures.worstLocalMs} ms from its place beyond the allowance (${figures.worstEvent}); ${figures.cuesHeard} cues heard, ` +
+                  `${figures.cuesRising} of them out of silence`);
     }
-    await playByHand(browser, server, opts, reference, work, figures);
-    console.log('by hand: the title, the first scene and the first box match the headless frames');
-    await playByHand(browser, server, opts, reference, work, {}, 'en');
-    console.log('by hand, in English: the title, the first scene and the first box match the headless frames');
-    await readAddresses(browser, server);
-    console.log('the address: refusals are shown on the page, foreign parameters are ignored');
-    figures.lateMs = await lateMusic(browser, server);
-    console.log(`a piece held back joined ${figures.lateMs} ms late, where it would have been`);
-    if (opts.browser === 'chromium') {  // the output is taken away through DevTools
-      await noSound(browser, server, false);
-      console.log('without a sound output the story plays on, silent, and says so');
-    }
-    await offline(browser, opts);
-    console.log('offline: the page plays from its copy');
-    if (opts.browser === 'chromium') figures.startup = await startupFigures(browser, opts);  // DevTools' network emulation
-    await playByItself(browser, server, opts, reference, figures);
-    console.log(`by itself: ${figures.comparedEvents} events match the headless trace, the worst ` +
-                `${figures.worstLocalMs} ms from its place beyond the allowance (${figures.worstEvent}); ${figures.cuesHeard} cues heard, ` +
-                `${figures.cuesRising} of them out of silence`);
   } finally {
     await browser.close();
     server.close();
   }
+  if (skipped) process.exit(kSkip);
   if (opts.only) return;
   console.log(`figures (${opts.browser}): ${figures.bytes} bytes downloaded; first frame ${figures.firstFrameMs} ms after the ` +
               `page was asked for; click to first sound ${figures.clickToSoundMs} ms; the story ran ` +
