@@ -42,6 +42,14 @@ int CheckData() {
   return 1;
 }
 
+// Writes `text` to standard output: 0, or 1 when it could not be written (a full
+// disk, a closed output), said on standard error.
+int Say(const std::string& text) {
+  if (std::cout << text << std::flush) return 0;
+  std::cerr << "orvan4: cannot write to standard output\n";
+  return 1;
+}
+
 std::unique_ptr<platform::Backend> MakeBackend(const ProgramOptions& o) {
   if (o.headless) {
     platform::HeadlessOptions headless;
@@ -69,15 +77,12 @@ int main(int argc, char** argv) {
     std::cerr << RefusalText(e);
     return 2;
   }
-  if (options.help) {
-    std::cout << Usage(kHost);
-    return 0;
+  if (options.help) return Say(Usage(kHost));
+  if (options.version) return Say(std::string("orvan4 ") + ORVAN_VERSION + "\n");
+  if (options.check) {
+    const int status = CheckData();
+    return std::cout.flush() ? status : Say("");
   }
-  if (options.version) {
-    std::cout << "orvan4 " << ORVAN_VERSION << "\n";
-    return 0;
-  }
-  if (options.check) return CheckData();
   try {
     platform::Install(MakeBackend(options));
   } catch (const std::exception& e) {

@@ -1,6 +1,9 @@
 #include "game/program.h"
 
+#include <cerrno>
+#include <cstring>
 #include <fstream>
+#include <sstream>
 #include <iostream>
 #include <memory>
 
@@ -12,6 +15,7 @@
 #include "platform/bmp_file.h"
 #include "platform/event_loop.h"
 #include "platform/exe_path.h"
+#include "platform/file_read.h"
 #include "platform/message_box.h"
 #include "platform/script_player.h"
 
@@ -27,8 +31,11 @@ std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
 struct Seated {
   std::unique_ptr<platform::Player> player;
   platform::AutoPlayer* autoPlayer = nullptr;  // player, when it is the automatic one
-  std::ifstream script;
+  std::istringstream script;
 };
+
+// Far beyond any script's size: a script is typed by a person.
+constexpr std::uint64_t kMaxScriptBytes = 1u << 20;
 
 // The desktop's windows carry the game's icon, made with the pictures. A copy
 // of the game without it plays the same, under the desktop's default icon.
@@ -63,28 +70,45 @@ int RunProgram(const ProgramOptions& options, const platform::trace::Sink& stand
     return 2;
   };
   platform::PlayerSeat* seat = platform::CurrentBackend().Seat();
-  try {
-    if (options.autoPlay) {
-      auto player = std::make_unique<platform::AutoPlayer>(TForm1::kStartButtonName);
-      seated.autoPlayer = player.get();
-      seated.player = std::move(player);
-    } else if (!options.script.empty()) {
-      seated.script.open(options.script);
-      if (!seated.script) return refuse("cannot read the script " + Quoted(options.script));
-      seated.player = std::make_unique<platform::ScriptPlayer>(seated.script, TForm1::kStartButtonName);
+  if (options.autoPlay) {
+    auto player = std::make_unique<platform::AutoPlayer>(TForm1::kStartButtonName);
+    seated.autoPlayer = player.get();
+    seated.player = std::move(player);
+  } else if (!options.script.empty()) {
+    // Only a regular file: a folder or a FIFO in its place is refused, never
+    // taken for an empty script or waited on.
+    try {
+      const std::vector<std::uint8_t> bytes = platform::ReadRegularFile(options.script, kMaxScriptBytes);
+      seated.script.str(std::string(bytes.begin(), bytes.end()));
+    } catch (const platform::FileReadError& e) {
+      return refuse("cannot read the script " + Quoted(options.script) + ": " + e.what());
     }
-  } catch (const std::exception& e) {
-    std::cerr << "orvan4: " << e.what() << "\n";
-    platform::Uninstall();
-    return 1;
+    try {
+      seated.player = std::make_unique<platform::ScriptPlayer>(seated.script, TForm1::kStartButtonName);
+    } catch (const platform::ScriptError& e) {
+      std::cerr << "orvan4: " << e.what() << "\n";  // the line, and what is wrong with it
+      platform::Uninstall();
+      return 2;
+    }
   }
+  // Why the trace could not be written, as the first failed write said.
+  int traceError = 0;
   if (options.trace) {
     if (*options.trace == "-") {
-      platform::trace::SetSink(standardOutput);
+      platform::trace::SetSink([&standardOutput, &traceError, page = options.host == Host::kPage](const std::string& line) {
+        errno = 0;
+        standardOutput(line);
+        if (!page && !std::cout && !traceError) traceError = errno ? errno : EIO;
+      });
     } else {
       traceFile.open(*options.trace);
       if (!traceFile) return refuse("cannot write the trace " + Quoted(*options.trace));
-      platform::trace::SetSink(platform::trace::StreamSink(traceFile));
+      platform::trace::SetSink([&traceFile, &traceError](const std::string& line) {
+        if (!traceFile) return;
+        errno = 0;
+        traceFile << line << '\n' << std::flush;
+        if (!traceFile && !traceError) traceError = errno ? errno : EIO;
+      });
     }
   }
   // Headless, the run ends with the story (or the script); on the window the
@@ -132,5 +156,20 @@ int RunProgram(const ProgramOptions& options, const platform::trace::Sink& stand
   // Ended from outside (a signal, a window destroyed): the status says so.
   if (const int outside = platform::CurrentBackend().ExitStatus(); outside != 0) status = outside;
   platform::Uninstall();
+  // A trace that could not be written in full is no success, whatever the game did.
+  if (options.trace && options.host != Host::kPage) {
+    const bool toStandardOutput = *options.trace == "-";
+    std::ostream& out = toStandardOutput ? std::cout : static_cast<std::ostream&>(traceFile);
+    errno = 0;
+    out.flush();
+    if (!toStandardOutput) traceFile.close();
+    if (!out || traceError) {
+      const int why = traceError ? traceError : errno;
+      std::cerr << "orvan4: the trace could not be written to "
+                << (toStandardOutput ? std::string("standard output") : Quoted(*options.trace))
+                << (why ? std::string(" (") + std::strerror(why) + ")" : std::string()) << "\n";
+      if (status == 0) status = 1;
+    }
+  }
   return status;
 }

@@ -1,9 +1,10 @@
 #include "game/program_options.h"
 
-#include <cerrno>
 #include <cstdlib>
 #include <iostream>
 #include <utility>
+
+#include "platform/whole_number.h"
 
 namespace {
 
@@ -50,13 +51,9 @@ std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
 // The value of `option` as a whole number from `least` to `most`.
 unsigned long long WholeNumber(const std::string& option, const std::string& v, unsigned long long least,
                                unsigned long long most) {
-  char* end = nullptr;
-  errno = 0;
-  const unsigned long long n = std::strtoull(v.c_str(), &end, 10);
-  if (v.empty() || v[0] == '-' || *end || errno || n < least || n > most)
-    throw OptionError(option + " must be a whole number from " + std::to_string(least) + " to " +
-                      std::to_string(most) + ", not " + Quoted(v));
-  return n;
+  if (const auto n = platform::ParseWholeNumber(v, least, most)) return *n;
+  throw OptionError(option + " must be a whole number from " + std::to_string(least) + " to " +
+                    std::to_string(most) + ", not " + Quoted(v));
 }
 
 // Options that only the desktop program has.

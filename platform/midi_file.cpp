@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <map>
 #include <set>
+#include <string>
 #include <vector>
 
 namespace platform {
 namespace {
+
+constexpr double kMaxPieceMs = 24.0 * 60 * 60 * 1000;
 
 class Reader {
  public:
@@ -58,6 +61,13 @@ MidiFileInfo ParseMidiFile(std::span<const std::uint8_t> b) {
   info.tracks = Be16(b, 10);
   const std::uint16_t division = Be16(b, 12);
   if (info.format > 2 || info.tracks == 0 || division == 0) throw MidiFileError("bad header");
+  // What the synthesiser takes and plays nothing of is refused here, where it
+  // can be said: it counts time only in ticks a quarter note, and plays at most
+  // 127 tracks.
+  if (division & 0x8000) throw MidiFileError("SMPTE time division, which the synthesiser cannot play");
+  if (info.tracks > kMaxMidiTracks)
+    throw MidiFileError(std::to_string(info.tracks) + " tracks, more than the synthesiser plays (" +
+                        std::to_string(kMaxMidiTracks) + ")");
 
   std::map<std::uint64_t, std::uint32_t> tempos;  // tick -> microseconds per quarter
   std::set<MidiPreset> presets;
@@ -123,12 +133,7 @@ MidiFileInfo ParseMidiFile(std::span<const std::uint8_t> b) {
 
   // Ticks to milliseconds through the tempo map (120 beats a minute until the first change).
   double ms = 0;
-  if (division & 0x8000) {
-    const int fps = -static_cast<std::int8_t>(division >> 8);
-    const int ticksPerFrame = division & 0xFF;
-    if (fps <= 0 || ticksPerFrame == 0) throw MidiFileError("bad time division");
-    ms = static_cast<double>(lastTick) * 1000.0 / (fps * ticksPerFrame);
-  } else {
+  {
     std::uint64_t tick = 0;
     std::uint32_t usPerQuarter = 500000;
     for (const auto& [at, us] : tempos) {
@@ -139,7 +144,9 @@ MidiFileInfo ParseMidiFile(std::span<const std::uint8_t> b) {
     }
     ms += static_cast<double>(lastTick - tick) * usPerQuarter / 1000.0 / division;
   }
-  info.durationMs = static_cast<std::uint64_t>(ms);
+  // A damaged or hostile file may claim to last for ages (16 MB of the longest
+  // delta times at the slowest tempo): a day is more than any piece takes.
+  info.durationMs = static_cast<std::uint64_t>(std::min(ms, kMaxPieceMs));
   info.presets.assign(presets.begin(), presets.end());
   return info;
 }

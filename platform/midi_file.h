@@ -31,7 +31,12 @@ struct MidiFileError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// Throws MidiFileError for anything that is not a well-formed Standard MIDI file.
+// The most tracks a piece may have: the synthesiser plays no more.
+constexpr int kMaxMidiTracks = 127;
+
+// Throws MidiFileError for anything that is not a well-formed Standard MIDI file,
+// or that the synthesiser would take and play nothing of (SMPTE time, too many
+// tracks).
 MidiFileInfo ParseMidiFile(std::span<const std::uint8_t> bytes);
 
 }  // namespace platform

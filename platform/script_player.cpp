@@ -4,10 +4,16 @@
 #include <sstream>
 
 #include "platform/canvas.h"
+#include "platform/whole_number.h"
 #include "platform/widgets.h"
 
 namespace platform {
 namespace {
+
+// Far beyond any story's needs; they keep a typing slip from queuing billions of
+// clicks or waiting for ever.
+constexpr std::uint64_t kMaxPresses = 1000;
+constexpr std::uint64_t kMaxWaitMs = 3'600'000;
 
 // The picture as a binary PPM: the simplest file every image tool reads.
 void WritePpm(const Bitmap& frame, const std::string& path, int line) {
@@ -38,17 +44,13 @@ ScriptPlayer::ScriptPlayer(std::istream& script, std::string pressTarget) : pres
       return ScriptError("script line " + std::to_string(lineNo) + ": " + why);
     };
     Command c{Command::Op::kPress, "", Key::kNone, false, 1, lineNo};
-    auto number = [&](const std::string& what) -> std::uint64_t {
-      try {
-        std::size_t used = 0;
-        const unsigned long long v = std::stoull(arg, &used);
-        if (used == arg.size()) return v;
-      } catch (const std::exception&) {
-      }
-      throw bad(what + " must be a whole number, not '" + arg + "'");
+    auto number = [&](const std::string& what, std::uint64_t least, std::uint64_t most) -> std::uint64_t {
+      if (const auto n = ParseWholeNumber(arg, least, most)) return *n;
+      throw bad(what + " must be a whole number from " + std::to_string(least) + " to " + std::to_string(most) +
+                ", not '" + arg + "'");
     };
     if (op == "press") {
-      c.count = arg.empty() ? 1 : number("the press count");
+      c.count = arg.empty() ? 1 : number("the press count", 1, kMaxPresses);
     } else if (op == "click") {
       if (arg.empty()) throw bad("click needs a control name");
       c.op = Command::Op::kClick;
@@ -65,7 +67,7 @@ ScriptPlayer::ScriptPlayer(std::istream& script, std::string pressTarget) : pres
       c.op = Command::Op::kOk;
     } else if (op == "wait") {
       c.op = Command::Op::kWait;
-      c.count = number("the wait");
+      c.count = number("the wait", 0, kMaxWaitMs);
     } else if (op == "close") {
       c.op = Command::Op::kClose;
     } else if (op == "shot") {

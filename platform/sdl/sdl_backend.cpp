@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
 #include <cstdio>
 #include <stdexcept>
 
@@ -81,6 +82,7 @@ SdlBackend::SdlBackend(SdlOptions options) : options_(std::move(options)) {
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER | SDL_INIT_EVENTS) != 0)
     throw std::runtime_error(std::string("cannot open the display: ") + SDL_GetError());
+  RefuseInvisibleDisplay();
   x11::InstallErrorHandlers();  // in place of SDL's, which ends the process
   SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);  // to hear of our windows being destroyed
 
@@ -95,6 +97,24 @@ SdlBackend::SdlBackend(SdlOptions options) : options_(std::move(options)) {
   } else {
     music_ = std::make_unique<NoMusic>();
   }
+}
+
+// Without a display SDL falls back to drivers that show nothing: a window there
+// would play unseen for good, or wait on a box nobody can see. They are for
+// whoever asks for them by name (tests, SDL_VIDEODRIVER=dummy).
+void SdlBackend::RefuseInvisibleDisplay() {
+  const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+  if (driver != "offscreen" && driver != "dummy") return;
+  const char* asked = std::getenv("SDL_VIDEODRIVER");
+  if (asked && driver == asked) return;
+  SDL_Quit();
+  const auto set = [](const char* name) { return std::getenv(name) && *std::getenv(name); };
+  if (set("DISPLAY")) throw std::runtime_error("cannot open a display (DISPLAY=" + std::string(std::getenv("DISPLAY")) +
+                                               " cannot be reached)");
+  if (set("WAYLAND_DISPLAY"))
+    throw std::runtime_error("cannot open a display (WAYLAND_DISPLAY=" + std::string(std::getenv("WAYLAND_DISPLAY")) +
+                             " cannot be reached)");
+  throw std::runtime_error("cannot open a display (DISPLAY is not set)");
 }
 
 SdlBackend::~SdlBackend() {

@@ -69,6 +69,8 @@ class SdlBackend final : public Backend, public PlayerSeat {
     bool operator==(const Placement&) const = default;
   };
   Placement PlacementOf(TopLevelWindow& window) const;
+  // Throws when SDL could only start a video driver that shows nothing.
+  void RefuseInvisibleDisplay();
   // Without --scale: the largest whole scale at which `form` fits the screen comfortably.
   void ChooseScale(const TopLevelWindow& form);
   // Switches the main window between the desktop's fullscreen and its own size.

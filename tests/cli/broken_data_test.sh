@@ -36,7 +36,7 @@ done <<'TABLE'
 --trace|orvan4: --trace needs a value
 --fast|orvan4: unknown option "--fast"
 --script x.txt|orvan4: --script needs --headless
---headless --script missing.txt|orvan4: cannot read the script "missing.txt"
+--headless --script missing.txt|orvan4: cannot read the script "missing.txt": No such file or directory
 --check --headless|orvan4: --check takes no other option
 --seed -1|orvan4: --seed must be a whole number from 0 to 4294967295, not "-1"
 --seed 4294967296|orvan4: --seed must be a whole number from 0 to 4294967295, not "4294967296"

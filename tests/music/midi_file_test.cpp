@@ -33,7 +33,7 @@ Bytes Track(Bytes events) {
   return t;
 }
 
-Bytes File(Bytes header, std::initializer_list<Bytes> tracks) {
+Bytes File(Bytes header, const std::vector<Bytes>& tracks) {
   for (const Bytes& t : tracks) header.insert(header.end(), t.begin(), t.end());
   return header;
 }
@@ -61,9 +61,10 @@ TEST(MidiFileDuration, FollowsTheTempoMapAndTheLongestTrack) {
        File(Header(1, 2, kPpq), {Track({0x00, 0xFF, 0x51, 3, 0x0F, 0x42, 0x40}),  // 1 s a quarter
                                  Track({0x00, 0x90, 60, 100, 0x87, 0x40, 0x80, 60, 0})}),  // 960 ticks
        2000},
-      {"25 frames a second, 40 ticks a frame", File(Header(0, 1, 0xE728), {Track({0x00, 0x90, 60, 100, 0x87, 0x68,
-                                                                                  0x80, 60, 0})}),  // 1000 ticks
-       1000},
+      // The longest delta time at the slowest tempo: over 86 days, counted as one.
+      {"a piece that claims to last for ages",
+       File(Header(0, 1, 1), {Track({0x00, 0xFF, 0x51, 3, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F, 0x90, 60, 100})}),
+       24u * 60 * 60 * 1000},
       {"a system exclusive message is skipped",
        File(Header(0, 1, kPpq), {Track({0x00, 0xF0, 3, 0x7E, 0x09, 0xF7, 0x00, 0x90, 60, 100, 0x83, 0x60, 0x80,
                                         60, 0})}),
@@ -117,11 +118,18 @@ TEST(MidiFileErrors, RefusesDamagedFiles) {
       {"a delta time of five bytes", fiveByteDelta},
       {"a meta event longer than its track", File(Header(0, 1, kPpq), {Track({0x00, 0xFF, 0x01, 0x7F, 'a'})})},
       {"a real-time message in the file", File(Header(0, 1, kPpq), {Track({0x00, 0xF8})})},
+      // Well formed, but the synthesiser plays nothing of them.
+      {"SMPTE time (25 frames of 40 ticks)", File(Header(0, 1, 0xE728), {Track(kQuarterNote)})},
+      {"128 tracks", File(Header(1, 128, kPpq), std::vector<Bytes>(128, Track(kQuarterNote)))},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     EXPECT_THROW(ParseMidiFile(c.file), MidiFileError);
   }
+}
+
+TEST(MidiFileErrors, TakesAsManyTracksAsTheSynthesiserPlays) {
+  EXPECT_EQ(ParseMidiFile(File(Header(1, 127, kPpq), std::vector<Bytes>(127, Track(kQuarterNote)))).tracks, 127);
 }
 
 }  // namespace

@@ -528,10 +528,15 @@ int main(int argc, char** argv) {
     status = Run(argv[1], std::vector<std::string>(argv + 2, argv + argc));
   } catch (const HelpAsked&) {
     std::cout << kUsage;
-    return 0;
+    status = 0;
   } catch (const ArgumentError& e) {
     std::cerr << "wavemix: " << e.what() << "\n";
     return 2;
+  }
+  // A report that could not be written (a full disk, a closed output) is no success.
+  if (!std::cout.flush()) {
+    std::cerr << "wavemix: cannot write to standard output\n";
+    if (status == 0) status = 1;
   }
   return Interrupted() ? platform::ending::Status() : status;
 }
