@@ -135,14 +135,18 @@ std::uint64_t ConvertedSize(std::uint64_t size, const platform::PcmFormat& file,
   return size;
 }
 
+bool ConvertibleDepth(const platform::PcmFormat& file, const platform::PcmFormat& target) {
+  const bool same = file.channels == target.channels && file.samplesPerSec == target.samplesPerSec &&
+                    file.bitsPerSample == target.bitsPerSample;
+  return same || file.bitsPerSample == 8 || file.bitsPerSample == 16;
+}
+
 SampleBuffer ConvertSamples(SampleBuffer in, const platform::PcmFormat& file, const platform::PcmFormat& target) {
   if (file.channels == target.channels && file.samplesPerSec == target.samplesPerSec &&
       file.bitsPerSample == target.bitsPerSample)
     return in;
-  if (file.bitsPerSample != 8) {
-    if (file.bitsPerSample != 16) Unsupported();
-    in = SixteenToEightBits(std::move(in));
-  }
+  if (!ConvertibleDepth(file, target)) Unsupported();
+  if (file.bitsPerSample != 8) in = SixteenToEightBits(std::move(in));
   if (file.channels != 1) in = DownmixToMono(std::move(in), file.channels);
   if (file.samplesPerSec != target.samplesPerSec) in = ChangeRate(std::move(in), file.samplesPerSec, target.samplesPerSec);
   return in;

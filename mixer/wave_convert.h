@@ -40,6 +40,11 @@ SampleBuffer ChangeRate(SampleBuffer in, std::uint32_t fromRate, std::uint32_t t
 // 0 when one of its steps refuses that format.
 std::uint64_t ConvertedSize(std::uint64_t size, const platform::PcmFormat& file, const platform::PcmFormat& target);
 
+// Whether ConvertSamples gets past its first step, the bit depth: the file is
+// already in `target`'s format, or holds 8- or 16-bit samples. Known from the
+// header alone, so that a file of another depth is refused before it is read.
+bool ConvertibleDepth(const platform::PcmFormat& file, const platform::PcmFormat& target);
+
 // The whole conversion from the file's format to `target` (8-bit mono): bit
 // depth, then channels, then rate, each only where it differs.
 SampleBuffer ConvertSamples(SampleBuffer in, const platform::PcmFormat& file, const platform::PcmFormat& target);

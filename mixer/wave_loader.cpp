@@ -73,6 +73,9 @@ OwnedWave LoadWave(const platform::PcmFormat& target, const char* fileName, cons
   // A chunk that claims more than the file holds cannot be read in full; finding
   // that out before allocating keeps a lying size field from costing gigabytes.
   if (file.Remaining() < data.size) Fail("Failed to read data chunk");
+  // A depth the conversion refuses is refused now, before the samples are read:
+  // the same error, without holding a file's worth of them first.
+  if (!ConvertibleDepth(wave->format, target)) Fail("File format not supported");
   // A small file can still declare a conversion into gigabytes; it is refused
   // before anything is read or allocated for it.
   if (ConvertedSize(data.size, wave->format, target) > kMaxWaveBytes) Fail(kOutOfMemoryText);

@@ -51,6 +51,10 @@ TEST_F(Loader, RefusesBrokenFilesWithTheirOwnMessage) {
       {"data chunk claiming more than the file", Riff("WAVE", {fmt, Chunk("data", {1, 2, 3}, 100)}), "Failed to read data chunk"},
       {"data chunk claiming 4 GB", Riff("WAVE", {fmt, Chunk("data", {1, 2, 3}, 0xFFFFFFFF)}), "Failed to read data chunk"},
       {"24-bit samples", Riff("WAVE", {Chunk("fmt ", FmtData(1, 1, 11025, 24)), data}), "File format not supported"},
+      // Settled from the header: a short chunk is still the first thing said.
+      {"24-bit samples, the data chunk cut short",
+       Riff("WAVE", {Chunk("fmt ", FmtData(1, 1, 11025, 24)), Chunk("data", {1, 2, 3}, 300000000)}),
+       "Failed to read data chunk"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
