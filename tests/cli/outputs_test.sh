@@ -50,7 +50,8 @@ printf 'press 1\nwait 0\n' > "$work/edges.txt"  # (the upper ends are refused on
 expect 0 '' "$orvan4" --headless --script "$work/edges.txt"
 
 # A desktop start without a display says so, rather than play unseen.
-if "$orvan4" --help | grep -q -- '--no-sound'; then
+windowless=$(env -u DISPLAY -u WAYLAND_DISPLAY "$orvan4" --no-sound 2>&1)
+if [[ $windowless != *"built without SDL"* ]]; then
   expect 1 '^orvan4: cannot open a display \(DISPLAY is not set\)$' \
     env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "$orvan4" --no-sound
   expect 1 '^orvan4: cannot open (a|the) display' env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY=:9999 "$orvan4" --no-sound
