@@ -14,16 +14,18 @@ for arg in "$@"; do
     *) echo "setup.sh: unknown option $arg (--web, --browser-tests)" >&2; exit 2 ;;
   esac
 done
+# opus-tools is here, not only with --web: the native build, which the page's
+# build reuses (CI does), finds the music encoder when it is first configured.
 packages=(
   build-essential cmake pkg-config libpng-dev
   libsdl2-dev libasound2-dev libx11-dev libfreetype-dev libfontconfig-dev libfluidsynth-dev
   fonts-ipafont-gothic fluidr3mono-gm-soundfont timgm6mb-soundfont
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb openbox xdotool wmctrl x11-utils imagemagick python3
+  xvfb openbox xdotool wmctrl x11-utils imagemagick python3 opus-tools
   desktop-file-utils appstream man-db dpkg-dev file gettext
 )
 if ((web)); then
-  packages+=(emscripten opus-tools)
+  packages+=(emscripten)
   # Node.js and npm may come from elsewhere (NodeSource): only a missing command is installed.
   command -v node >/dev/null || packages+=(nodejs)
   command -v npm >/dev/null || packages+=(npm)
