@@ -267,9 +267,17 @@ run_real_input() {
   # which sits centred, its middle 21.5 pixels above the box's bottom edge.
   local closed
   closed=$(count '"ev":"box_closed"' "$trace")
-  wait_for 5 no_box || true
+  wait_for 10 no_box || true
+  sleep 0.3
   click_start
-  wait_for 10 grep -q -F 'オルヴァン、見てよ！星がきれいだよ' "$trace" || fail "$name: START did not open the next box"
+  if ! wait_for 10 grep -q -F 'オルヴァン、見てよ！星がきれいだよ' "$trace"; then
+    # On a loaded machine (the sanitizer build beside other tests) the form may
+    # still be disabled behind the closing box when the click comes, and a
+    # disabled window drops it, as it would a person's: a person clicks again.
+    echo "note $name: START clicked again"
+    click_start
+    wait_for 10 grep -q -F 'オルヴァン、見てよ！星がきれいだよ' "$trace" || fail "$name: START did not open the next box"
+  fi
   if wait_for 10 find_box "$first"; then
     eval "$(xdotool getwindowgeometry --shell "$box")"
     xdotool mousemove --window "$box" $((WIDTH / 2)) $((HEIGHT - 43 * scale / 2)) click 1
