@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 
 #include "game/messages.h"
@@ -83,13 +84,14 @@ std::string Choose(const std::string& code, const std::vector<std::string>& loca
     for (const std::string& name : Candidates(locale))
       for (const std::string& dir : localeDirs) {
         const std::string path = dir + name + "/LC_MESSAGES/" + kDomain + ".mo";
+        std::error_code missing;
+        if (!std::filesystem::exists(path, missing)) continue;  // only a catalogue that is there is worth a word
         try {
           auto catalogue = std::make_unique<platform::MessageCatalogue>(platform::MessageCatalogue::Load(path));
           Installed() = State{name, std::move(catalogue)};
           return "";
         } catch (const platform::CatalogueError& e) {
-          // A catalogue that is there but damaged is worth a word; a missing one is not.
-          if (std::string(e.what()).find("damaged") != std::string::npos) return std::string("orvan4: ") + e.what();
+          return std::string("orvan4: ") + e.what();
         }
       }
   }

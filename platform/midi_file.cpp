@@ -133,17 +133,15 @@ MidiFileInfo ParseMidiFile(std::span<const std::uint8_t> b) {
 
   // Ticks to milliseconds through the tempo map (120 beats a minute until the first change).
   double ms = 0;
-  {
-    std::uint64_t tick = 0;
-    std::uint32_t usPerQuarter = 500000;
-    for (const auto& [at, us] : tempos) {
-      if (at >= lastTick) break;
-      ms += static_cast<double>(at - tick) * usPerQuarter / 1000.0 / division;
-      tick = at;
-      usPerQuarter = us;
-    }
-    ms += static_cast<double>(lastTick - tick) * usPerQuarter / 1000.0 / division;
+  std::uint64_t tick = 0;
+  std::uint32_t usPerQuarter = 500000;
+  for (const auto& [at, us] : tempos) {
+    if (at >= lastTick) break;
+    ms += static_cast<double>(at - tick) * usPerQuarter / 1000.0 / division;
+    tick = at;
+    usPerQuarter = us;
   }
+  ms += static_cast<double>(lastTick - tick) * usPerQuarter / 1000.0 / division;
   // A damaged or hostile file may claim to last for ages (16 MB of the longest
   // delta times at the slowest tempo): a day is more than any piece takes.
   info.durationMs = static_cast<std::uint64_t>(std::min(ms, kMaxPieceMs));
